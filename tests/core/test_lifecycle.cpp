@@ -1,0 +1,106 @@
+#include <doctest/doctest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/apilock.h"
+#include "core/engine.h"
+#include "core/log.h"
+#include "core/sys.h"
+#include "display/display.h"
+#include "test_support.h"
+#include "zemlo.h"
+
+namespace {
+
+/* Runs the engine in a fresh folder and returns its Log.txt, times masked. */
+struct EngineRun {
+  std::string folder, log;
+  int initResult = -2;
+};
+
+std::vector<std::string> Lines(const std::string &log) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < log.size()) {
+    size_t end = log.find("\r\n", i);
+    if (end == std::string::npos) end = log.size();
+    out.push_back(log.substr(i, end - i));
+    i = end + 2;
+  }
+  return out;
+}
+
+/* True when every wanted line appears, in this order, among the lines. */
+bool InOrder(const std::vector<std::string> &lines, const std::vector<std::string> &wanted) {
+  size_t w = 0;
+  for (const std::string &l : lines)
+    if (w < wanted.size() && l == wanted[w]) w++;
+  return w == wanted.size();
+}
+
+}  // namespace
+
+TEST_CASE("start-up and shut-down write their log lines in order") {
+  std::string folder = MakeTempFolder("lifecycle");
+  char previous[FOLDER_TEXT_SIZE];
+  Sys_GetWorkingFolder(previous, sizeof(previous));
+  Sys_SetWorkingFolder(folder.c_str());
+
+  CHECK(SetLogOutputEnabled(1) == 0);
+  CHECK(SetScreenMode(256, 160, 16, 60) == 0);
+  CHECK(InitializeEngine() == 0);
+  CHECK(EngineReadyFlag == 1);
+  CHECK(InitializingFlag == 0);
+  CHECK(DisplayState.WaitVSync == 1);
+  CHECK(ShutdownEngine() == 0);
+  CHECK(EngineReadyFlag == 0);
+  CHECK(EndingFlag == 1);
+  CHECK(ApiLock.created == 0);
+
+  std::vector<std::string> lines = Lines(NormalizeLogTimes(ReadFileBytes(folder + "/Log.txt")));
+  REQUIRE(lines.size() > 6);
+  CHECK(lines[0] == "T:システムの情報を出力します");
+  CHECK(lines[1] == "T:\tＺＥＭＬＯ Ver2.24c");
+  CHECK(lines[2].rfind("T:\tＯＳ  Windows", 0) == 0);
+  CHECK(InOrder(lines, {"T:ＣＯＭの初期化... 成功しました", "T:ＣＯＭを終了... 完了", "T:",
+                        "T:Alloc memory dump\tTotal size:0(0.000kb)  Alloc num:0", "T:"}));
+
+  /* A public call after shut-down creates the lock again. */
+  GetTickMilliseconds(0);
+  CHECK(ApiLock.created == 1);
+  Sys_SetWorkingFolder(previous);
+}
+
+TEST_CASE("a 24-bit request is refused before anything starts") {
+  /* SetScreenMode itself refuses 24 bits... */
+  CHECK(SetScreenMode(640, 480, 24, 60) == -1);
+  CHECK(DisplayState.ScreenColorBits != 24);
+
+  /* ...so the refusal at start-up is reached with the request in place. */
+  std::string folder = MakeTempFolder("lifecycle24");
+  char previous[FOLDER_TEXT_SIZE];
+  Sys_GetWorkingFolder(previous, sizeof(previous));
+  Sys_SetWorkingFolder(folder.c_str());
+  SetLogOutputEnabled(1);
+  DisplayState.ScreenColorBits = 24;
+  CHECK(InitializeEngine() == -1);
+  CHECK(InitializingFlag == 1);
+  CHECK(EngineReadyFlag == 0);
+  CHECK(NormalizeLogTimes(ReadFileBytes(folder + "/Log.txt")) ==
+        "T:ＺＥＭＬＯは２４ビットカラーモードに対応していません\r\n");
+  DisplayState.ScreenColorBits = 16;
+  Sys_SetWorkingFolder(previous);
+}
+
+TEST_CASE("with the log switched off no Log.txt is created") {
+  std::string folder = MakeTempFolder("lifecycle-nolog");
+  char previous[FOLDER_TEXT_SIZE];
+  Sys_GetWorkingFolder(previous, sizeof(previous));
+  Sys_SetWorkingFolder(folder.c_str());
+  SetLogOutputEnabled(0);
+  CHECK(InitializeEngine() == 0);
+  CHECK(ShutdownEngine() == 0);
+  CHECK_FALSE(FileExists(folder + "/Log.txt"));
+  Sys_SetWorkingFolder(previous);
+}

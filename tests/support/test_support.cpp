@@ -1,0 +1,65 @@
+#include "test_support.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <string.h>
+
+#include "core/engine.h"
+#include "core/log.h"
+#include "core/sys.h"
+
+namespace fs = std::filesystem;
+
+std::string MakeTempFolder(const char *tag) {
+  static int counter;
+  fs::path p = fs::temp_directory_path() /
+               ("zemlo-" + std::string(tag) + "-" + std::to_string(Sys_CurrentThreadId()) + "-" +
+                std::to_string(counter++));
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p.string();
+}
+
+std::string ReadFileBytes(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void WriteFileBytes(const std::string &path, const std::string &bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f << bytes;
+}
+
+bool FileExists(const std::string &path) { return fs::exists(path); }
+
+std::string NormalizeLogTimes(const std::string &log) {
+  std::string out;
+  size_t i = 0;
+  while (i < log.size()) {
+    size_t end = log.find('\n', i);
+    end = end == std::string::npos ? log.size() : end + 1;
+    std::string line = log.substr(i, end - i);
+    size_t d = 0;
+    while (d < line.size() && line[d] >= '0' && line[d] <= '9') d++;
+    if (d > 0 && d < line.size() && line[d] == ':') line = "T" + line.substr(d);
+    out += line;
+    i = end;
+  }
+  return out;
+}
+
+std::string StartTestLog(const char *tag) {
+  std::string folder = MakeTempFolder(tag);
+  snprintf(StartFolder, sizeof(StartFolder), "%s", folder.c_str());
+  Log.disabled = 0;
+  char previous[FOLDER_TEXT_SIZE];
+  Sys_GetWorkingFolder(previous, sizeof(previous));
+  Sys_SetWorkingFolder(StartFolder);
+  OpenLogFile();
+  Sys_SetWorkingFolder(previous);
+  return folder + "/Log.txt";
+}

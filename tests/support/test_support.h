@@ -1,0 +1,23 @@
+/*
+ * test_support.h - small helpers shared by the unit tests.
+ */
+#ifndef ZEMLO_TEST_SUPPORT_H
+#define ZEMLO_TEST_SUPPORT_H
+
+#include <string>
+#include <vector>
+
+/* A fresh, empty folder under the system's temporary folder. */
+std::string MakeTempFolder(const char *tag);
+std::string ReadFileBytes(const std::string &path);
+void WriteFileBytes(const std::string &path, const std::string &bytes);
+bool FileExists(const std::string &path);
+
+/* Log.txt with each line's "<milliseconds>:" prefix replaced by "T:";
+ * a line without a numeric prefix is kept as it is. */
+std::string NormalizeLogTimes(const std::string &log);
+
+/* Points the log at a fresh folder and opens it there, as start-up does. */
+std::string StartTestLog(const char *tag);
+
+#endif
