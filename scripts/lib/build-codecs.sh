@@ -25,7 +25,7 @@ done
 todo=()
 for host in "${WIN_HOSTS[@]}"; do
   prefix="$BUILD_DIR/codecs/$host"
-  if ! [ -f "$prefix/.versions" ] || [ "$(cat "$prefix/.versions")" != "$wanted" ] ||
+  if ! [ -f "$prefix/.versions" ] || [ "$(cat "$prefix/.versions")" != "${wanted%$'\n'}" ] ||
      ! [ -f "$prefix/lib/libjpeg.a" ]; then
     todo+=("$host")
   fi
