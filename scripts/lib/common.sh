@@ -39,3 +39,14 @@ start_xvfb() {
   done
   die "Xvfb did not come up on :$n"
 }
+
+# Starts a persistent wineserver for the prefix and the prefix's background
+# services (services.exe, winedevice.exe, ...), with their output going
+# nowhere: started by the first test program instead, they would inherit
+# CTest's output pipe and keep it open, so CTest would wait for them until
+# the test's time-out. Sets WINESERVER_PID; `wineserver -k` ends them all.
+start_wine() {
+  wineserver -p >/dev/null 2>&1 </dev/null &
+  WINESERVER_PID=$!
+  "$ROOT/scripts/lib/wine-run" wineboot >/dev/null 2>&1 </dev/null || true
+}
