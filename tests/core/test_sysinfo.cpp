@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/clock.h"
 #include "core/log.h"
 #include "core/sysinfo.h"
 #include "test_support.h"
@@ -84,4 +85,41 @@ TEST_CASE("the system information block logs the version, OS line and processor"
   CHECK(OsCode == 263);
   CHECK(std::string(SystemInfoRecord.OsDescription) == "Windows ( Build 19045  )");
   SysInfo_VersionSource = Sys_GetOsVersion;
+}
+
+namespace {
+int PumpKeepsGoing(void) { return 0; }
+int PumpEndsAtOnce(void) { return -1; }
+}  // namespace
+
+TEST_CASE("the timer test keeps the counter that advanced at least as often") {
+  SelectTimeSource();
+  REQUIRE(UsePerformanceCounter == 1);
+  TimerMinimumPeriod = 1;
+
+  /* The 10 MHz counter advances on every pass, the millisecond timer rarely. */
+  std::string path = StartTestLog("timer-test");
+  TestTimerAccuracy(PumpKeepsGoing);
+  CHECK(UsePerformanceCounter == 1);
+  std::string log = NormalizeLogTimes(ReadFileBytes(path));
+  CHECK(log.rfind("T:タイマーの精度を検査します\r\n"
+                  "T:精度結果 更新回数 マルチメディアタイマー：",
+                  0) == 0);
+  CHECK(log.find("  パフォーマンスカウンター：60\r\n") != std::string::npos);
+  CHECK(log.find("T: パフォーマンスカウンターを使用します タイマー分解能 : 10000.000000 KHz \r\n"
+                 "T: ") != std::string::npos);
+
+  /* A pump that reports the end stops the test at once: a tie keeps the counter. */
+  path = StartTestLog("timer-test-end");
+  TestTimerAccuracy(PumpEndsAtOnce);
+  CHECK(UsePerformanceCounter == 1);
+  CHECK(NormalizeLogTimes(ReadFileBytes(path)).find("マルチメディアタイマー：0  パフォーマンスカウンター：0") !=
+        std::string::npos);
+
+  /* Without a counter the test does nothing. */
+  UsePerformanceCounter = 0;
+  path = StartTestLog("timer-test-off");
+  TestTimerAccuracy(PumpKeepsGoing);
+  CHECK(ReadFileBytes(path).empty());
+  SelectTimeSource();
 }
