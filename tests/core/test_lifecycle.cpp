@@ -104,3 +104,11 @@ TEST_CASE("with the log switched off no Log.txt is created") {
   CHECK_FALSE(FileExists(folder + "/Log.txt"));
   Sys_SetWorkingFolder(previous);
 }
+
+TEST_CASE("ExitWithError logs its text, shuts the engine down and exits with -1") {
+  std::string folder = MakeTempFolder("exit");
+  CHECK(RunSiblingProgram("exit_probe", folder) == -1);
+  std::vector<std::string> lines = Lines(NormalizeLogTimes(ReadFileBytes(folder + "/Log.txt")));
+  CHECK(InOrder(lines, {"T:ＣＯＭの初期化... 成功しました", "T:致命的なエラー 7 で終了します",
+                        "T:ＣＯＭを終了... 完了", "T:Alloc memory dump\tTotal size:0(0.000kb)  Alloc num:0"}));
+}

@@ -4,7 +4,14 @@
 #include <fstream>
 #include <sstream>
 
+#include <stdlib.h>
 #include <string.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "core/engine.h"
 #include "core/log.h"
@@ -62,4 +69,20 @@ std::string StartTestLog(const char *tag) {
   OpenLogFile();
   Sys_SetWorkingFolder(previous);
   return folder + "/Log.txt";
+}
+
+int RunSiblingProgram(const char *name, const std::string &argument) {
+  char self[1024] = {};
+#ifdef _WIN32
+  GetModuleFileNameA(NULL, self, sizeof(self) - 1);
+  std::string command = (fs::path(self).parent_path() / (std::string(name) + ".exe")).string();
+  /* cmd.exe returns the program's exit code as it is. */
+  return (int)system((command + " " + argument).c_str());
+#else
+  ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (n > 0) self[n] = 0;
+  std::string command = (fs::path(self).parent_path() / name).string();
+  int status = system((command + " " + argument).c_str());
+  return WIFEXITED(status) ? (int)(signed char)WEXITSTATUS(status) : -1000;
+#endif
 }

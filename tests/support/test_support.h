@@ -17,6 +17,10 @@ bool FileExists(const std::string &path);
  * a line without a numeric prefix is kept as it is. */
 std::string NormalizeLogTimes(const std::string &log);
 
+/* Runs a program that lies beside the test program with one argument
+ * (neither may contain spaces); returns its exit code as an int32. */
+int RunSiblingProgram(const char *name, const std::string &argument);
+
 /* Points the log at a fresh folder and opens it there, as start-up does. */
 std::string StartTestLog(const char *tag);
 
