@@ -24,8 +24,8 @@ double BestSeconds(int rounds, Fn fn) {
 
 /* R = the peer's time / our time: above 1 means we are faster. */
 inline void PrintComparison(const char *name, double ours, const char *peer, double theirs) {
-  printf("%s: speed ratio %.2f (ours %.3f ms, %s %.3f ms)\n", name, theirs / ours, ours * 1e3,
-         peer, theirs * 1e3);
+  printf("%s: speed ratio %.2f (ours %.3f ms, %s %.3f ms)\n", name, theirs / ours, ours * 1e3, peer,
+         theirs * 1e3);
 }
 
 #endif

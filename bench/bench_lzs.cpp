@@ -42,7 +42,8 @@ int main() {
   image.insert(image.end(), stream.begin(), stream.end());
 
   std::vector<unsigned char> out(expected.size());
-  double ours = BestSeconds(7, [&] { ExpandLzs(image.data(), image.size(), out.data(), out.size()); });
+  double ours =
+      BestSeconds(7, [&] { ExpandLzs(image.data(), image.size(), out.data(), out.size()); });
   if (out != expected) {
     fprintf(stderr, "bench_lzs: expansion differs from the expected bytes\n");
     return 1;

@@ -82,8 +82,7 @@ int ChooseComputerCell(void) {
   if (c) return c;
   /* 4: against a centre opening, extend along the ring clockwise. */
   if (Cell(5) == CELL_PLAYER) {
-    static const int kRing[8][2] = {{1, 2}, {2, 3}, {3, 6}, {6, 9},
-                                    {9, 8}, {8, 7}, {7, 4}, {4, 1}};
+    static const int kRing[8][2] = {{1, 2}, {2, 3}, {3, 6}, {6, 9}, {9, 8}, {8, 7}, {7, 4}, {4, 1}};
     for (const auto &r : kRing)
       if (Cell(r[0]) == CELL_COMPUTER && Cell(r[1]) == CELL_EMPTY) return r[1];
   }

@@ -7,11 +7,11 @@
 #include <stdint.h>
 
 struct LogState {
-  int disabled;        /* 1: nothing is written anywhere */
-  char fileName[256];  /* relative to StartFolder */
-  int indent;          /* tabs at the start of each line */
-  int midLine;         /* 1: the last text did not end a line */
-  uint32_t startTime;  /* Sys_Milliseconds when the file was opened */
+  int disabled;       /* 1: nothing is written anywhere */
+  char fileName[256]; /* relative to StartFolder */
+  int indent;         /* tabs at the start of each line */
+  int midLine;        /* 1: the last text did not end a line */
+  uint32_t startTime; /* Sys_Milliseconds when the file was opened */
 };
 
 extern LogState Log;

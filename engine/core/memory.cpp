@@ -34,9 +34,9 @@ static void Mem_Refresh(MemBlockHeader *h) {
 
 static void Mem_Describe(const MemBlockHeader *h) {
   char line[256];
-  int n = snprintf(line, sizeof(line), "\tsize:%d(%.3fkb)  file:%s  line:%d  ID:%d  data:<",
-                   h->f.size, h->f.size / 1024.0, h->f.sourceName, (int)(uint16_t)h->f.line,
-                   (int)h->f.id);
+  int n =
+      snprintf(line, sizeof(line), "\tsize:%d(%.3fkb)  file:%s  line:%d  ID:%d  data:<", h->f.size,
+               h->f.size / 1024.0, h->f.sourceName, (int)(uint16_t)h->f.line, (int)h->f.id);
   if (n < 0 || n > (int)sizeof(line) - 80) n = (int)sizeof(line) - 80;
   const unsigned char *data = (const unsigned char *)(h + 1);
   /* A damaged header may claim more than the block holds: its copy still

@@ -35,10 +35,10 @@ SysThread *Sys_StartThread(void (*entry)(void *), void *arg);
 void Sys_JoinThread(SysThread *t);
 
 /* Clocks. */
-uint32_t Sys_Milliseconds(void);           /* timeGetTime */
-int64_t Sys_PerformanceFrequency(void);    /* 0 when there is no counter */
+uint32_t Sys_Milliseconds(void);        /* timeGetTime */
+int64_t Sys_PerformanceFrequency(void); /* 0 when there is no counter */
 int64_t Sys_PerformanceCounter(void);
-int Sys_TimerMinimumPeriod(void);          /* ms, from the timer capabilities */
+int Sys_TimerMinimumPeriod(void); /* ms, from the timer capabilities */
 void Sys_BeginTimerPeriod(int ms);
 void Sys_EndTimerPeriod(int ms);
 struct DateTimeFields;

@@ -35,10 +35,10 @@ struct OsNameRule {
 
 /* Windows 9x editions add a letter in the service-pack text; see below. */
 static const OsNameRule sOsNames[] = {
-    {0, -1, -1, "3.1", OS_CODE_WIN31},  {1, -1, 0, "95", OS_CODE_WIN95},
-    {1, -1, 10, "98", OS_CODE_WIN98},   {1, -1, 90, "Me", OS_CODE_WINME},
+    {0, -1, -1, "3.1", OS_CODE_WIN31},    {1, -1, 0, "95", OS_CODE_WIN95},
+    {1, -1, 10, "98", OS_CODE_WIN98},     {1, -1, 90, "Me", OS_CODE_WINME},
     {2, 3, -1, "NT 3.51", OS_CODE_NT351}, {2, 4, -1, "4.0", OS_CODE_NT4},
-    {2, 5, 0, "2000", OS_CODE_WIN2000}, {2, 5, 1, "XP", OS_CODE_WINXP},
+    {2, 5, 0, "2000", OS_CODE_WIN2000},   {2, 5, 1, "XP", OS_CODE_WINXP},
     {2, 6, -1, "Vista", OS_CODE_VISTA},
 };
 

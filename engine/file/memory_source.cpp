@@ -59,6 +59,7 @@ static int32_t Mem_AtEnd(void *h) { return ((MemorySource *)h)->endFlag; }
 static int32_t Mem_IsIdle(void *) { return 1; }
 static int32_t Mem_Close(void *h) { return CloseMemorySource((MemorySource *)h); }
 
-static const ByteSourceOps sMemoryOps = {Mem_Tell, Mem_Seek, Mem_Read, Mem_AtEnd, Mem_IsIdle, Mem_Close};
+static const ByteSourceOps sMemoryOps = {Mem_Tell,  Mem_Seek,   Mem_Read,
+                                         Mem_AtEnd, Mem_IsIdle, Mem_Close};
 
 const ByteSourceOps *GetMemoryByteSourceOps(void) { return &sMemoryOps; }

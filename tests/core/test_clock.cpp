@@ -14,7 +14,8 @@ TEST_CASE("counter ticks convert to microseconds without overflow") {
       {3579545ull * 5000000000ull + 3579544, 3579545, 5000000000999999ull},
       {1ull << 63, 1ull << 20, (1ull << 43) * 1000000ull},
   };
-  for (const Case &c : cases) CHECK(Clock_CountsToMicroseconds(c.counter, c.frequency) == c.expected);
+  for (const Case &c : cases)
+    CHECK(Clock_CountsToMicroseconds(c.counter, c.frequency) == c.expected);
 }
 
 TEST_CASE("without a performance counter the fine clock follows the millisecond clock") {

@@ -63,8 +63,8 @@ TEST_CASE("start-up and shut-down write their log lines in order") {
   CHECK(lines[0] == "T:システムの情報を出力します");
   CHECK(lines[1] == "T:\tＺＥＭＬＯ Ver2.24c");
   CHECK(lines[2].rfind("T:\tＯＳ  Windows", 0) == 0);
-  CHECK(InOrder(lines, {"T:ＣＯＭの初期化... 成功しました", "T:ＣＯＭを終了... 完了", "T:",
-                        "T:Alloc memory dump\tTotal size:0(0.000kb)  Alloc num:0", "T:"}));
+  CHECK(InOrder(lines, {"T:ＣＯＭの初期化... 成功しました", "T:ＣＯＭを終了... 完了",
+                        "T:", "T:Alloc memory dump\tTotal size:0(0.000kb)  Alloc num:0", "T:"}));
 
   /* A public call after shut-down creates the lock again. */
   GetTickMilliseconds(0);
@@ -110,5 +110,6 @@ TEST_CASE("ExitWithError logs its text, shuts the engine down and exits with -1"
   CHECK(RunSiblingProgram("exit_probe", folder) == -1);
   std::vector<std::string> lines = Lines(NormalizeLogTimes(ReadFileBytes(folder + "/Log.txt")));
   CHECK(InOrder(lines, {"T:ＣＯＭの初期化... 成功しました", "T:致命的なエラー 7 で終了します",
-                        "T:ＣＯＭを終了... 完了", "T:Alloc memory dump\tTotal size:0(0.000kb)  Alloc num:0"}));
+                        "T:ＣＯＭを終了... 完了",
+                        "T:Alloc memory dump\tTotal size:0(0.000kb)  Alloc num:0"}));
 }

@@ -19,8 +19,10 @@ TEST_CASE("line ends become CR LF, Shift-JIS pairs and existing CR LF are kept")
   } cases[] = {
       {"abc\n", "abc\r\n"},
       {"a\nb\n", "a\r\nb\r\n"},
-      {"x\r\ny\n", "x\r\ny\n"},       /* after a CR LF the rest is copied as it is */
-      {"\x81\x0A" "z\n", "\x81\x0Az\r\n"}, /* 0x0A as a second byte is no line feed */
+      {"x\r\ny\n", "x\r\ny\n"}, /* after a CR LF the rest is copied as it is */
+      {"\x81\x0A"
+       "z\n",
+       "\x81\x0Az\r\n"}, /* 0x0A as a second byte is no line feed */
       {"\x82\xA0\n", "\x82\xA0\r\n"},
       {"\n", "\r\n"},
       {"", ""},

@@ -113,8 +113,8 @@ TEST_CASE("the timer test keeps the counter that advanced at least as often") {
   path = StartTestLog("timer-test-end");
   TestTimerAccuracy(PumpEndsAtOnce);
   CHECK(UsePerformanceCounter == 1);
-  CHECK(NormalizeLogTimes(ReadFileBytes(path)).find("マルチメディアタイマー：0  パフォーマンスカウンター：0") !=
-        std::string::npos);
+  CHECK(NormalizeLogTimes(ReadFileBytes(path))
+            .find("マルチメディアタイマー：0  パフォーマンスカウンター：0") != std::string::npos);
 
   /* Without a counter the test does nothing. */
   UsePerformanceCounter = 0;

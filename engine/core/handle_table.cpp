@@ -1,0 +1,66 @@
+/*
+ * handle_table.cpp - slot choice, check numbers and validity for every
+ * handle table of the engine.
+ */
+#include "handle_table.h"
+
+#include "memory.h"
+
+int HandleTable_Init(HandleTable *t, int32_t typeCode, int32_t size) {
+  t->Slots = (void **)TrackedAllocZeroed((int32_t)sizeof(void *) * size, "", 0);
+  t->Size = t->Slots ? size : 0;
+  t->TypeCode = typeCode;
+  t->UsedCount = 0;
+  t->SlotsInUse = 0;
+  t->NextCheck = 0;
+  return t->Slots ? 0 : -1;
+}
+
+void HandleTable_Free(HandleTable *t) {
+  for (int32_t i = 0; i < t->SlotsInUse; i++) TrackedFree(t->Slots[i]);
+  TrackedFree(t->Slots);
+  t->Slots = nullptr;
+  t->Size = t->UsedCount = t->SlotsInUse = 0;
+}
+
+int HandleTable_IsFull(const HandleTable *t) { return t->UsedCount >= t->Size; }
+
+int32_t HandleTable_Add(HandleTable *t, int32_t recordSize, void **record) {
+  if (HandleTable_IsFull(t)) return -1;
+  int32_t slot = t->SlotsInUse;
+  if (slot == t->Size) {
+    slot = 0;
+    while (t->Slots[slot]) slot++;
+  }
+  HandleRecordHead *r = (HandleRecordHead *)TrackedAllocZeroed(recordSize, "", 0);
+  if (!r) return -1;
+  r->CheckNumber = t->NextCheck;
+  t->NextCheck = (t->NextCheck + 1) % HANDLE_CHECK_LIMIT;
+  t->Slots[slot] = r;
+  t->UsedCount++;
+  if (slot == t->SlotsInUse) t->SlotsInUse++;
+  if (record) *record = r;
+  return (t->TypeCode << 27) | (r->CheckNumber << 16) | slot;
+}
+
+void *HandleTable_Get(const HandleTable *t, int32_t handle) {
+  if (handle < 0 || ((handle >> 27) & 0xF) != t->TypeCode) return nullptr;
+  int32_t slot = HandleTable_Slot(handle);
+  if (slot >= t->SlotsInUse) return nullptr;
+  HandleRecordHead *r = (HandleRecordHead *)t->Slots[slot];
+  if (!r || r->CheckNumber != ((handle >> 16) & (HANDLE_CHECK_LIMIT - 1))) return nullptr;
+  return r;
+}
+
+int HandleTable_Remove(HandleTable *t, int32_t handle) {
+  if (!HandleTable_Get(t, handle)) return -1;
+  int32_t slot = HandleTable_Slot(handle);
+  TrackedFree(t->Slots[slot]);
+  t->Slots[slot] = nullptr;
+  t->UsedCount--;
+  /* Lower the mark past trailing empty slots when the highest one went. */
+  if (slot == t->SlotsInUse - 1) {
+    while (t->SlotsInUse > 0 && !t->Slots[t->SlotsInUse - 1]) t->SlotsInUse--;
+  }
+  return 0;
+}
