@@ -86,3 +86,12 @@ int RunSiblingProgram(const char *name, const std::string &argument) {
   return WIFEXITED(status) ? (int)(signed char)WEXITSTATUS(status) : -1000;
 #endif
 }
+
+std::string MediaPath(const char *name) {
+  const char *folder = getenv("ZEMLO_TEST_MEDIA");
+  std::string path = std::string(folder ? folder : "media") + "/" + name;
+#ifdef _WIN32
+  if (path[0] == '/') path = "Z:" + path;
+#endif
+  return path;
+}

@@ -21,6 +21,10 @@ std::string NormalizeLogTimes(const std::string &log);
  * (neither may contain spaces); returns its exit code as an int32. */
 int RunSiblingProgram(const char *name, const std::string &argument);
 
+/* Path of a file made by tests/media/make-media.sh (folder from the
+ * ZEMLO_TEST_MEDIA environment variable, reached through Z: under Wine). */
+std::string MediaPath(const char *name);
+
 /* Points the log at a fresh folder and opens it there, as start-up does. */
 std::string StartTestLog(const char *tag);
 
