@@ -107,8 +107,9 @@ static int Reader_PcmWav(SoundDecoder *d) {
   d->DataStart = w.dataStart;
   d->DataSize = w.dataSize;
   d->DataLeft = w.dataSize;
-  d->BlockSize = (int32_t)(f.nAvgBytesPerSec < (uint32_t)SND_MAX_PCM ? f.nAvgBytesPerSec
-                                                                     : (uint32_t)SND_MAX_PCM);
+  /* One second a block, but never more than the data: a lying rate must not
+   * buy a huge allocation. */
+  d->BlockSize = f.nAvgBytesPerSec < (uint32_t)w.dataSize ? (int32_t)f.nAvgBytesPerSec : w.dataSize;
   Snd_Seek(d, w.dataStart, 0);
   return 0;
 }

@@ -1,0 +1,27 @@
+/*
+ * fuzz_sound.cpp - the sound readers over arbitrary file images: opening a
+ * decoder and decoding everything to PCM. Built twice, with WAV and with
+ * Ogg Vorbis seeds, so each reader gets a corpus of its own.
+ */
+#include <stddef.h>
+#include <stdint.h>
+
+#include "core/memory.h"
+#include "file/byte_source.h"
+#include "sound/sound_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size > (1u << 20)) return 0;
+  MemorySource *m = OpenMemorySource(data, (int32_t)size);
+  ByteSource source = {GetMemoryByteSourceOps(), m};
+  SoundDecoder d;
+  if (OpenSoundDecoder(&source, &d) == 0) {
+    WaveFormat format;
+    unsigned char *pcm = nullptr;
+    int32_t bytes = 0;
+    if (DecodeAllToPcm(&d, &format, &pcm, &bytes) == 0) TrackedFree(pcm);
+    CloseSoundDecoder(&d);
+  }
+  CloseMemorySource(m);
+  return 0;
+}
