@@ -50,3 +50,30 @@ start_wine() {
   WINESERVER_PID=$!
   "$ROOT/scripts/lib/wine-run" wineboot >/dev/null 2>&1 </dev/null || true
 }
+
+# Starts a private PulseAudio server with one null sink named "zemlo", for
+# tests that play and record sound. Sets PULSE_PID and exports PULSE_SERVER
+# (Wine's audio driver finds the server through it); the caller stops it.
+start_pulse() {
+  local dir="$BUILD_DIR/pulse"
+  rm -rf "$dir"
+  mkdir -p "$dir/home" "$dir/runtime"
+  chmod 700 "$dir/runtime"
+  cat >"$dir/server.pa" <<PA
+load-module module-native-protocol-unix auth-anonymous=1 socket=$dir/socket
+load-module module-null-sink sink_name=zemlo
+set-default-sink zemlo
+PA
+  HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" pulseaudio -n -F "$dir/server.pa" \
+    --exit-idle-time=-1 --daemonize=no --use-pid-file=no --system=false \
+    >"$dir/log.txt" 2>&1 </dev/null &
+  PULSE_PID=$!
+  export PULSE_SERVER="unix:$dir/socket"
+  local i
+  for i in $(seq 1 100); do
+    [ -S "$dir/socket" ] && return 0
+    kill -0 "$PULSE_PID" 2>/dev/null || { cat "$dir/log.txt"; die "PulseAudio did not start"; }
+    sleep 0.1
+  done
+  die "PulseAudio did not come up"
+}
