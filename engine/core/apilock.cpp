@@ -155,6 +155,13 @@ void WithdrawFromApiLockQueue(void) {
   if (wakeNewHead) Sys_SetEvent(ApiLock.queue[0].event);
 }
 
+void WakeApiLockWaiters(void) {
+  if (!ApiLock.created) return;
+  Sys_LockMutex(ApiLock.guard);
+  for (int i = 0; i < ApiLock.queueLength; i++) Sys_SetEvent(ApiLock.queue[i].event);
+  Sys_UnlockMutex(ApiLock.guard);
+}
+
 void DestroyApiLock(void) {
   if (!ApiLock.created) return;
   ApiLock.created = 0;

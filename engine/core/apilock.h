@@ -36,6 +36,9 @@ int EnterApiLockUntilQuit(void);
 /* Release matching EnterApiLockUntilQuit: no yield after a wake-up. */
 void LeaveApiLockNoYield(void);
 void WithdrawFromApiLockQueue(void);
+/* Wakes every queued thread; those that wait for the quit request see it at
+ * once, the others find themselves still queued and wait again. */
+void WakeApiLockWaiters(void);
 
 /* Set by the message pump when the main window is gone; read by the lock. */
 extern volatile int QuitRequested;

@@ -5,7 +5,8 @@
  * can fail does, the whole shut-down sequence runs and the result is -1.
  * ShutdownEngineInternal undoes everything in reverse dependency order and
  * is also the tail of ExitWithError, the one way the engine ends the process
- * on its own.
+ * on its own. The window steps have no window on a headless machine
+ * (window_posix.cpp), so the same sequence runs natively.
  */
 #include <stdarg.h>
 #include <stdio.h>
@@ -57,14 +58,19 @@ static int Engine_Initialize(void) {
   LogSystemInformation();
   if (OsCode == OS_CODE_VISTA) SetTempPrimaryFlag(1);
 
-  if (Engine_StartCom() < 0) {
+  if (Engine_StartCom() < 0 || CreateMainWindow() < 0) {
     ShutdownEngineInternal();
     InitializingFlag = 0;
     return -1;
   }
 
+  WriteLog("文字コードバッファの初期化を行います... ");
+  ClearInputCharBuffer();
+  WriteLog("完了しました\n");
+
   EngineReadyFlag = 1;
   SetWaitVSync(1);
+  if (!WindowModeFlag && WindowState.MainWindow) BringToForeground(WindowState.MainWindow, 0);
   InitializingFlag = 0;
   return 0;
 }
@@ -78,8 +84,13 @@ int InitializeEngine(void) {
 
 void ShutdownEngineInternal(void) {
   EndingFlag = 1;
+  CloseMainWindow();
   Engine_EndCom();
   EngineReadyFlag = 0;
+  /* Drain what is left; without a window (closed above, or never created)
+   * the pump has nothing to take, so it runs only while one exists. */
+  while (WindowState.MainWindow && PumpMessages() == 0 && QuitRequested != 1) {
+  }
   EndFileLayer();
   DumpTrackedMemory();
 }

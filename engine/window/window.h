@@ -1,9 +1,123 @@
 /*
- * window.h - main-window settings shared with the rest of the engine.
+ * window.h - the main window, the message pump and the message thread.
+ *
+ * One record, WindowState, holds everything the window subsystem knows:
+ * the settings made before start-up, the window itself, and the message
+ * state the pump and the window procedure share. The window and its
+ * messages are Win32 matters (window_win32.cpp); the pass rules of the pump,
+ * the character-code ring, the style tables and the settings are portable
+ * and call the platform through window_sys.h.
  */
 #ifndef ZEMLO_WINDOW_WINDOW_H
 #define ZEMLO_WINDOW_WINDOW_H
 
+#include <stdint.h>
+
+#include "../core/sys.h"
+
+/* ---- constants ---------------------------------------------------------- */
+enum {
+  WINDOW_TEXT_SIZE = 256,        /* caption and class name, with terminator */
+  WINDOW_STYLE_COUNT = 7,        /* entries of the style tables */
+  CHAR_BUFFER_SIZE = 1025,       /* bytes of the character-code ring */
+  PUMP_MESSAGE_LIMIT = 5,        /* messages dispatched before a pass ends */
+  MESSAGE_THREAD_PERIOD_MS = 17, /* pause of the message thread between passes */
+  CREATE_SETTLE_MS = 200,        /* pumping after the window is first shown */
+  DEFAULT_SCREEN_WIDTH = 640,    /* screen size when no mode was set */
+  DEFAULT_SCREEN_HEIGHT = 480
+};
+
+#define DEFAULT_WINDOW_TEXT "Zemlo"
+#define DEFAULT_CLASS_NAME "D123987X"
+
+/* Message numbers the portable code looks at. */
+enum {
+  WIN_MSG_QUIT = 0x0012,
+  WIN_MSG_ACTIVATEAPP = 0x001C,
+  WIN_MSG_KEYDOWN = 0x0100,
+  WIN_MSG_CHAR = 0x0102
+};
+
+/* ---- state -------------------------------------------------------------- */
+struct WindowStateRecord {
+  /* The window (Win32 handles kept as opaque pointers). */
+  void *MainWindow; /* null before creation and after shut-down */
+  void *Instance;
+  uint32_t MainThreadId;
+  char WindowText[WINDOW_TEXT_SIZE];
+  char ClassName[WINDOW_TEXT_SIZE];
+  int StyleNumber;   /* 0 throughout this system */
+  int ShowStyleFlag; /* 1: the window-mode style includes WS_VISIBLE */
+  double WindowScale;
+  int ClientRect[4]; /* left, top, right, bottom in desktop coordinates */
+  int DesktopWidth, DesktopHeight, DesktopColorBits;
+  int CursorRequested, CursorShown;
+  int ModeChanging;  /* ChangeWindowMode restyles the window */
+  int Creating;      /* from class registration until the window is fitted */
+  int KoreanCharset; /* text input: 1 Korean, 0 Shift-JIS */
+  int TimerPeriod;   /* raised at creation, lowered at close; 0 when not raised */
+
+  /* The message thread. */
+  SysThread *MessageThread;
+  volatile int MessageThreadEnded;
+
+  /* Message state shared by the pump and the window procedure. */
+  volatile int Active;
+  int ClosePosted;
+  int Destroyed;
+  int Painting;
+  int DisplayChangeSeen;
+  uint32_t InactiveSince;
+  int InactiveNoted;
+  int PumpGuard;
+};
+
+extern WindowStateRecord WindowState;
 extern int WindowModeFlag; /* 1 window mode, 0 full screen */
+
+/* Character-code ring: text typed into the window, read by text input. */
+struct CharBufferRecord {
+  unsigned char Data[CHAR_BUFFER_SIZE];
+  int WriteIndex, ReadIndex;
+};
+extern CharBufferRecord CharBuffer;
+
+/* ---- window (window_win32.cpp; no-ops in the headless build) ------------ */
+int CreateMainWindow(void);
+void CloseMainWindow(void);
+void FitWindowToClient(void);
+int GetClientScreenRect(int rect[4]);
+void BringToForeground(void *window, int topmost);
+
+/* ---- settings and styles (window_settings.cpp) -------------------------- */
+/* Style and extended style of entry `number` for a mode; the window-mode
+ * style gains WS_VISIBLE while showStyle is 1. Numbers outside the table
+ * give entry 0. */
+uint32_t Win_WindowStyle(int number, int windowMode, int showStyle);
+uint32_t Win_WindowExStyle(int number, int windowMode);
+/* Screen size the window is built for: the display's mode, 640 x 480 when
+ * none was set. */
+void Win_ScreenSize(int *width, int *height);
+/* Client size in window mode: trunc(size * scale), scale <= 0 taken as 1. */
+int Win_ScaledSize(int size, double scale);
+/* Top-left corner that centres w x h on the desktop (rounding toward 0). */
+void Win_CenteredOrigin(int desktopW, int desktopH, int w, int h, int *x, int *y);
+/* Applies the cursor visibility request; posts WM_SETCURSOR on a change. */
+int Win_SetCursorVisible(int flag);
+
+/* ---- messages (message.cpp) --------------------------------------------- */
+int PumpMessages(void);
+int WaitWhileInactive(void);
+/* The message thread's body; sets MessageThreadEnded when it stops. */
+void MessageThread(void *unused);
+
+/* ---- character codes (char_buffer.cpp) ---------------------------------- */
+void ClearInputCharBuffer(void);
+int StoreInputChar(int code); /* 0, or -1 when the ring is full */
+int IsInputCharBufferFull(void);
+/* WM_KEYDOWN virtual key -> stored code, or -1 for keys not in the table. */
+int Win_MapKeyDown(int virtualKey);
+/* WM_CHAR code -> stored code, or -1 for dropped control codes. */
+int Win_MapCharCode(int code);
 
 #endif

@@ -1,0 +1,116 @@
+/*
+ * message.cpp - the message pump, the inactive wait and the message thread.
+ *
+ * The pump empties the game thread's queue in passes. A pass ends when the
+ * queue is empty or after every PUMP_MESSAGE_LIMIT-th dispatched message; the
+ * call returns after a pass that dispatched nothing, so a flood of messages
+ * cannot keep the game from drawing. While the application is inactive the
+ * game's thread stays inside the pump, sleeping 1 ms per pass, until the
+ * window is activated again or the quit request arrives: a game loop needs
+ * no pause logic of its own.
+ *
+ * The message thread runs one pass every MESSAGE_THREAD_PERIOD_MS under the
+ * API lock. It owns no window, so it dispatches nothing; what it keeps going
+ * is the pump's periodic tail while the game's thread is busy elsewhere.
+ *
+ * Taking and dispatching go through Pump_TakeMessage / Pump_DispatchTaken
+ * (window_sys.h), so the pass rules can be exercised without a window.
+ */
+#include "../core/apilock.h"
+#include "../core/sys.h"
+#include "window.h"
+#include "window_sys.h"
+
+int (*Pump_TakeMessage)(WinMessage *m) = WinSys_TakeMessage;
+void (*Pump_DispatchTaken)(void) = WinSys_DispatchTaken;
+
+static void Pump_NoteInactive(void) {
+  WindowState.InactiveSince = Sys_Milliseconds();
+  WindowState.InactiveNoted = 1;
+}
+
+/* One pass over the queue. Returns 1 when the caller must leave the pump
+ * (the quit request came in while messages were waiting); *idle tells
+ * whether the pass counts as one that dispatched nothing. */
+static int Pump_Pass(int *count, int *idle) {
+  WindowStateRecord *w = &WindowState;
+  WinMessage m;
+  *idle = 1;
+  while (Pump_TakeMessage(&m)) {
+    if (m.id == WIN_MSG_ACTIVATEAPP && WindowModeFlag) w->Active = (int)(m.wParam & 0xFFFF);
+    if (QuitRequested == 1) return 1;
+    if (m.id == WIN_MSG_QUIT) QuitRequested = 1;
+    Pump_DispatchTaken();
+    if (++*count == PUMP_MESSAGE_LIMIT) {
+      *count = 0;
+      return 0; /* the pass ends here; idle keeps its value */
+    }
+    *idle = 0;
+  }
+  return 0;
+}
+
+int PumpMessages(void) {
+  WindowStateRecord *w = &WindowState;
+  if (w->PumpGuard) return 0;
+  if (!w->MainWindow) return QuitRequested == 1 ? -1 : 0;
+
+  int onMainThread = Sys_CurrentThreadId() == w->MainThreadId;
+  int idleBefore = 0, count = 0, notedHere = 0;
+  for (;;) {
+    if ((w->ClosePosted || w->Active) && (idleBefore || QuitRequested == 1)) break;
+    if (!w->Active && !notedHere) {
+      Pump_NoteInactive();
+      notedHere = 1;
+    }
+    if (!w->Active) Sys_Sleep(1);
+    int idle;
+    if (Pump_Pass(&count, &idle)) break;
+    if (!w->Active) Sys_Sleep(1);
+    if (QuitRequested == 1) break;
+    if (!onMainThread) break; /* other threads make one pass */
+    idleBefore = idle;
+  }
+
+  if (onMainThread && !WindowModeFlag) {
+    /* The display's dialog-flip setting is re-applied here once the display
+     * exists. */
+    Win_SetCursorVisible(w->CursorRequested);
+  }
+  /* Periodic tail: joypad effect timers (input) and the text-input step run
+   * here once those exist; the guard keeps a nested pump from re-entering. */
+  w->PumpGuard = 1;
+  w->PumpGuard = 0;
+  return QuitRequested == 1 ? -1 : 0;
+}
+
+int ProcessMessage(void) {
+  EnterApiLock();
+  int r = PumpMessages();
+  LeaveApiLock();
+  return r;
+}
+
+int WaitWhileInactive(void) {
+  WindowStateRecord *w = &WindowState;
+  /* Without a window nothing could ever activate the application. */
+  if (w->Painting || w->Active || !w->MainWindow) return 0;
+  Pump_NoteInactive();
+  while (PumpMessages() == 0 && !w->Active) {
+  }
+  /* Restoring lost surfaces and re-creating graphics follow here once the
+   * display and graphics layers exist. */
+  return 0;
+}
+
+void MessageThread(void *) {
+  while (QuitRequested != 1) {
+    if (!EnterApiLockUntilQuit()) break;
+    int r = PumpMessages();
+    LeaveApiLockNoYield();
+    if (r < 0) break;
+    Sys_Sleep(MESSAGE_THREAD_PERIOD_MS);
+  }
+  WithdrawFromApiLockQueue();
+  WindowState.MessageThreadEnded = 1;
+}

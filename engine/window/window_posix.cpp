@@ -1,0 +1,22 @@
+/*
+ * window_posix.cpp - the window subsystem on a headless machine.
+ *
+ * The native build has no window system: no window is ever created, the
+ * queue is always empty, and the pump therefore only reports the quit
+ * request. This keeps start-up, shut-down and the portable window code
+ * buildable and testable natively.
+ */
+#include "window.h"
+#include "window_sys.h"
+
+int CreateMainWindow(void) { return 0; }
+void CloseMainWindow(void) {}
+void FitWindowToClient(void) {}
+void BringToForeground(void *, int) {}
+
+int WinSys_TakeMessage(WinMessage *) { return 0; }
+void WinSys_DispatchTaken(void) {}
+void WinSys_ShowCursorCount(int) {}
+void WinSys_PostSetCursor(void) {}
+void WinSys_SetCaption(const char *) {}
+int WinSys_ApplyWindowMode(void) { return 0; }

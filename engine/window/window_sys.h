@@ -1,0 +1,39 @@
+/*
+ * window_sys.h - what the portable window code asks of the window system.
+ *
+ * window_win32.cpp implements these with user32; window_posix.cpp stands in
+ * for a headless machine, where no window is ever created.
+ */
+#ifndef ZEMLO_WINDOW_WINDOW_SYS_H
+#define ZEMLO_WINDOW_WINDOW_SYS_H
+
+#include <stdint.h>
+
+/* The part of a taken message the pump decides on. */
+struct WinMessage {
+  uint32_t id;
+  uintptr_t wParam;
+};
+
+/* Takes one message of the calling thread: any window's first, then a
+ * thread message, then one for the main window. 1 when one was taken; it is
+ * kept for WinSys_DispatchTaken. */
+int WinSys_TakeMessage(WinMessage *m);
+/* Translates and dispatches the message taken last. */
+void WinSys_DispatchTaken(void);
+
+/* ShowCursor until the display count is >= 0 (show) or < 0 (hide). */
+void WinSys_ShowCursorCount(int show);
+/* Posts WM_SETCURSOR to the main window. */
+void WinSys_PostSetCursor(void);
+/* Sets the main window's caption. */
+void WinSys_SetCaption(const char *text);
+/* Restyles the existing window for WindowModeFlag and lets the display
+ * follow; the tail of ChangeWindowMode. Returns the display's result. */
+int WinSys_ApplyWindowMode(void);
+
+/* Where the pump takes and dispatches messages; tests put fakes here. */
+extern int (*Pump_TakeMessage)(WinMessage *m);
+extern void (*Pump_DispatchTaken)(void);
+
+#endif

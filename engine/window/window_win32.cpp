@@ -1,0 +1,502 @@
+/*
+ * window_win32.cpp - the main window on Win32: creation, restyling between
+ * window and full-screen mode, closing, the window procedure, and taking and
+ * dispatching messages for the pump.
+ *
+ * The window belongs to the game's thread; only that thread dispatches its
+ * messages. Every function here runs under the API lock.
+ */
+#include <windows.h>
+#include <mmsystem.h>
+#include <winnls32.h>
+#include <stdio.h>
+
+#include "../core/apilock.h"
+#include "../core/clock.h"
+#include "../core/engine.h"
+#include "../core/log.h"
+#include "../core/sys.h"
+#include "../core/sysinfo.h"
+#include "../display/display.h"
+#include "window.h"
+#include "window_sys.h"
+
+enum {
+  ICON_RESOURCE_ID = 32512,   /* the program's own icon, if it has one */
+  KOREAN_OEM_CODE_PAGE = 949, /* GetOEMCP of a Korean system */
+  MODE_CHANGE_WAIT_MS = 1000  /* longest wait for the display-change message */
+};
+
+static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+static HWND Win_Main(void) { return (HWND)WindowState.MainWindow; }
+
+/* ---- taking and dispatching --------------------------------------------- */
+static MSG sTaken; /* the message taken last; the pump runs under the lock */
+
+int WinSys_TakeMessage(WinMessage *m) {
+  MSG peek;
+  int got =
+      PeekMessageA(&peek, NULL, 0, 0, PM_NOREMOVE) && PeekMessageA(&sTaken, NULL, 0, 0, PM_REMOVE);
+  if (!got) got = PeekMessageA(&sTaken, (HWND)-1, 0, 0, PM_REMOVE);
+  if (!got && Win_Main()) got = PeekMessageA(&sTaken, Win_Main(), 0, 0, PM_REMOVE);
+  if (!got) return 0;
+  m->id = sTaken.message;
+  m->wParam = (uintptr_t)sTaken.wParam;
+  return 1;
+}
+
+void WinSys_DispatchTaken(void) {
+  MSG msg = sTaken; /* a nested pump may take another one meanwhile */
+  if (!TranslateAcceleratorA(Win_Main(), NULL, &msg)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+/* ---- cursor and caption ------------------------------------------------- */
+void WinSys_ShowCursorCount(int show) {
+  /* Leave the display count at exactly 0 (shown) or -1 (hidden), however
+   * often this is called. */
+  int c = ShowCursor(show ? TRUE : FALSE);
+  if (show) {
+    while (c < 0) c = ShowCursor(TRUE);
+    while (c > 0) c = ShowCursor(FALSE);
+  } else {
+    while (c >= 0) c = ShowCursor(FALSE);
+    while (c < -1) c = ShowCursor(TRUE);
+  }
+}
+
+void WinSys_PostSetCursor(void) { PostMessageA(Win_Main(), WM_SETCURSOR, (WPARAM)Win_Main(), 0); }
+
+void WinSys_SetCaption(const char *text) { SetWindowTextA(Win_Main(), text); }
+
+/* ---- geometry ----------------------------------------------------------- */
+/* The client area in desktop coordinates. */
+static void Win_ReadClientRect(void) {
+  RECT r;
+  if (!GetClientRect(Win_Main(), &r)) return;
+  POINT a = {r.left, r.top}, b = {r.right, r.bottom};
+  ClientToScreen(Win_Main(), &a);
+  ClientToScreen(Win_Main(), &b);
+  int *c = WindowState.ClientRect;
+  c[0] = a.x, c[1] = a.y, c[2] = b.x, c[3] = b.y;
+}
+
+/* Window-mode outer rectangle: client of the scaled screen size, centred. */
+static void Win_WindowModeRect(int *x, int *y, int *w, int *h) {
+  WindowStateRecord *s = &WindowState;
+  int sw, sh;
+  Win_ScreenSize(&sw, &sh);
+  RECT r = {0, 0, Win_ScaledSize(sw, s->WindowScale), Win_ScaledSize(sh, s->WindowScale)};
+  AdjustWindowRectEx(&r, Win_WindowStyle(s->StyleNumber, 1, s->ShowStyleFlag), FALSE,
+                     Win_WindowExStyle(s->StyleNumber, 1));
+  *w = r.right - r.left;
+  *h = r.bottom - r.top;
+  Win_CenteredOrigin(s->DesktopWidth, s->DesktopHeight, *w, *h, x, y);
+}
+
+static void Win_FinishRestyle(void) {
+  WriteLog("完了\n");
+  SetActiveWindow(Win_Main());
+  PostMessageA(Win_Main(), WM_SETCURSOR, (WPARAM)Win_Main(), 0);
+}
+
+static void Win_RestyleForWindowMode(void) {
+  WindowStateRecord *s = &WindowState;
+  HWND h = Win_Main();
+  WriteLog("ウインドウスタイルをウインドウモード用に変更します... ");
+  SetWindowLongA(h, GWL_EXSTYLE, (LONG)Win_WindowExStyle(s->StyleNumber, 1));
+  SetWindowLongA(h, GWL_STYLE, (LONG)Win_WindowStyle(s->StyleNumber, 1, s->ShowStyleFlag));
+  int x, y, w, ht;
+  Win_WindowModeRect(&x, &y, &w, &ht);
+  SetWindowPos(h, NULL, x, y, w, ht, 0);
+  Win_ReadClientRect();
+  int *c = s->ClientRect;
+  if (c[0] < 0 || c[1] < 0) {
+    /* A window larger than the desktop: keep the client area's corner on it. */
+    SetWindowPos(h, NULL, x - c[0], y - c[1], 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Win_ReadClientRect();
+  }
+  Win_SetCursorVisible(1);
+  Win_FinishRestyle();
+}
+
+static void Win_RestyleForFullScreen(void) {
+  WindowStateRecord *s = &WindowState;
+  HWND h = Win_Main();
+  int sw, sh;
+  Win_ScreenSize(&sw, &sh);
+  WriteLog("ウインドウスタイルをフルスクリーンモード用に変更します... ");
+  SetWindowLongA(h, GWL_EXSTYLE, (LONG)Win_WindowExStyle(s->StyleNumber, 0));
+  SetWindowLongA(h, GWL_STYLE, (LONG)Win_WindowStyle(s->StyleNumber, 0, 0));
+  s->ClientRect[0] = 0, s->ClientRect[1] = 0, s->ClientRect[2] = sw, s->ClientRect[3] = sh;
+  ShowWindow(h, SW_SHOW);
+  UpdateWindow(h);
+  SetWindowPos(h, HWND_TOPMOST, 0, 0, sw, sh, SWP_NOREDRAW);
+  Win_SetCursorVisible(0);
+  Win_FinishRestyle();
+}
+
+void FitWindowToClient(void) {
+  WindowStateRecord *s = &WindowState;
+  HWND h = Win_Main();
+  if (!h) return; /* messages sent while the window is being created */
+  int sw, sh;
+  Win_ScreenSize(&sw, &sh);
+  double scale = WindowModeFlag ? s->WindowScale : 1.0;
+  int cw = Win_ScaledSize(sw, scale), ch = Win_ScaledSize(sh, scale);
+  RECT wr, cr;
+  GetWindowRect(h, &wr);
+  if (!GetClientRect(h, &cr)) return;
+  int right = wr.right - (cr.right - cr.left) + cw;
+  int bottom = wr.bottom - (cr.bottom - cr.top) + ch;
+  MoveWindow(h, wr.left, wr.top, right - wr.left, bottom - wr.top, TRUE);
+  if (WindowModeFlag && s->ShowStyleFlag == 0) {
+    s->ShowStyleFlag = 1;
+    Win_RestyleForWindowMode();
+  }
+}
+
+int WinSys_ApplyWindowMode(void) {
+  WindowStateRecord *s = &WindowState;
+  s->ModeChanging = 1;
+  s->DisplayChangeSeen = 0;
+  if (WindowModeFlag)
+    Win_RestyleForWindowMode();
+  else
+    Win_RestyleForFullScreen();
+  int result = 0;
+  if (DisplayState.Started) {
+    /* The display re-applies its screen mode for the new window mode here
+     * (it arrives with the display); its mode change ends in
+     * WM_DISPLAYCHANGE. The wait is bounded: a mode change the desktop
+     * does not notice sends none. */
+    uint32_t start = Sys_Milliseconds();
+    while (PumpMessages() == 0 && !s->DisplayChangeSeen &&
+           (int32_t)(Sys_Milliseconds() - start) < MODE_CHANGE_WAIT_MS) {
+    }
+  } else {
+    PumpMessages();
+  }
+  s->ModeChanging = 0;
+  return result;
+}
+
+/* ---- creation ----------------------------------------------------------- */
+/* Zeroes the window state and the log's line state, keeping the settings
+ * made before start-up. */
+static void Win_ResetState(void) {
+  WindowStateRecord *s = &WindowState;
+  char text[WINDOW_TEXT_SIZE], className[WINDOW_TEXT_SIZE];
+  memcpy(text, s->WindowText, sizeof(text));
+  memcpy(className, s->ClassName, sizeof(className));
+  double scale = s->WindowScale;
+  *s = WindowStateRecord();
+  memcpy(s->WindowText, text, sizeof(text));
+  memcpy(s->ClassName, className, sizeof(className));
+  s->WindowScale = scale;
+  QuitRequested = 0;
+  Log.indent = 0;
+  Log.midLine = 0;
+}
+
+static void Win_LogMemory(void) {
+  MEMORYSTATUS m;
+  m.dwLength = sizeof(m);
+  GlobalMemoryStatus(&m);
+  uint32_t total = (uint32_t)m.dwTotalPhys, avail = (uint32_t)m.dwAvailPhys;
+  WriteLogFormat("メモリ総量:%.2fMB  空きメモリ領域:%.2fMB ", total / 1048576.0, avail / 1048576.0);
+  char text[64];
+  snprintf(text, sizeof(text), "%.2fMB\n", avail / 1048576.0);
+  Sys_DebugOutput(text);
+  SystemInfoRecord.TotalPhysicalMemory = total;
+  SystemInfoRecord.FreePhysicalMemory = avail;
+}
+
+static int Win_RegisterClass(void) {
+  WindowStateRecord *s = &WindowState;
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof(wc);
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = WindowProcedure;
+  wc.hInstance = (HINSTANCE)s->Instance;
+  wc.hIcon = LoadIconA((HINSTANCE)s->Instance, MAKEINTRESOURCEA(ICON_RESOURCE_ID));
+  wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
+  wc.hbrBackground = (HBRUSH)GetStockObject(NULL_BRUSH);
+  wc.lpszClassName = s->ClassName;
+  WriteLog("ウインドウクラスを登録します... ");
+  if (!RegisterClassExA(&wc)) return WriteLog("ウインドウクラスの登録に失敗しました\n");
+  WriteLog("登録に成功しました\n");
+  return 0;
+}
+
+static HWND Win_CreateWindow(void) {
+  WindowStateRecord *s = &WindowState;
+  HINSTANCE inst = (HINSTANCE)s->Instance;
+  if (WindowModeFlag) {
+    WriteLog("ウインドウモード起動用のウインドウを作成します\n");
+    s->CursorRequested = 1;
+    int x, y, w, h;
+    Win_WindowModeRect(&x, &y, &w, &h);
+    return CreateWindowExA(Win_WindowExStyle(s->StyleNumber, 1), s->ClassName, s->WindowText,
+                           Win_WindowStyle(s->StyleNumber, 1, s->ShowStyleFlag), x, y, w, h, NULL,
+                           NULL, inst, NULL);
+  }
+  WriteLog("フルスクリーンモード用のウインドウを作成します\n");
+  s->CursorRequested = 0;
+  int sw, sh;
+  Win_ScreenSize(&sw, &sh);
+  return CreateWindowExA(WS_EX_TOPMOST, s->ClassName, s->WindowText, WS_POPUP, 0, 0, sw, sh, NULL,
+                         NULL, inst, NULL);
+}
+
+int CreateMainWindow(void) {
+  WindowStateRecord *s = &WindowState;
+  Win_ResetState();
+  if (!s->ClassName[0])
+    snprintf(s->ClassName, sizeof(s->ClassName), "%s",
+             s->WindowText[0] ? s->WindowText : DEFAULT_CLASS_NAME);
+  s->Instance = GetModuleHandleA(NULL);
+  s->MainThreadId = GetCurrentThreadId();
+
+  Win_LogMemory();
+  s->DesktopWidth = GetSystemMetrics(SM_CXSCREEN);
+  s->DesktopHeight = GetSystemMetrics(SM_CYSCREEN);
+  s->DesktopColorBits = Sys_DesktopColorDepth();
+
+  SelectTimeSource();
+  TimerMinimumPeriod = Sys_TimerMinimumPeriod();
+  s->TimerPeriod = TimerMinimumPeriod;
+  Sys_BeginTimerPeriod(s->TimerPeriod);
+  TestTimerAccuracy(PumpMessages);
+
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, NULL, SPIF_SENDWININICHANGE);
+
+  WriteLog("ソフトの二重起動検査... ");
+  if (FindWindowA(s->ClassName, NULL)) {
+    QuitRequested = 1;
+    return WriteLog("二重起動されています、ソフトを終了します\n");
+  }
+  WriteLog("二重起動はされていませんでした\n");
+
+  s->Creating = 1;
+  if (Win_RegisterClass() < 0) {
+    QuitRequested = 1;
+    return -1;
+  }
+  if (!s->WindowText[0]) snprintf(s->WindowText, sizeof(s->WindowText), DEFAULT_WINDOW_TEXT);
+  HWND h = Win_CreateWindow();
+  if (!h) {
+    QuitRequested = 1;
+    return WriteLog("ウインドウの作成に失敗しました\n");
+  }
+  s->MainWindow = h;
+
+  ShowWindow(h, SW_SHOW);
+  UpdateWindow(h);
+  s->ClosePosted = 0;
+  s->Destroyed = 0;
+  s->Active = 1;
+  if (!WindowModeFlag) {
+    WriteLog("カーソルを不可視にしました\n");
+    SetCursor(NULL);
+  }
+  WriteLog("ＩＭＥを無効にしました\n");
+  WINNLSEnableIME(h, FALSE);
+  if (WindowModeFlag) Win_ReadClientRect();
+  s->KoreanCharset = GetOEMCP() == KOREAN_OEM_CODE_PAGE;
+  Win_SetCursorVisible(s->CursorRequested);
+  EndingFlag = 0;
+
+  /* Let the first messages of the new window settle, then fit it; in window
+   * mode the fit also gives it its final, visible style. */
+  BringWindowToTop(h);
+  uint32_t start = timeGetTime();
+  while ((int32_t)(timeGetTime() - start) < CREATE_SETTLE_MS) PumpMessages();
+  FitWindowToClient();
+  s->Creating = 0;
+
+  s->MessageThreadEnded = 0;
+  s->MessageThread = Sys_StartThread(MessageThread, NULL);
+  if (!s->MessageThread)
+    WriteLog("ProcessMessage をひたすら呼びつづけるスレッドの立ち上げに失敗しました\n");
+  return 0;
+}
+
+/* ---- foreground and closing --------------------------------------------- */
+void BringToForeground(void *window, int topmost) {
+  HWND h = (HWND)window;
+  DWORD mine = GetWindowThreadProcessId(h, NULL);
+  DWORD theirs = GetWindowThreadProcessId(GetForegroundWindow(), NULL);
+  AttachThreadInput(mine, theirs, TRUE);
+  DWORD timeout = 0;
+  SystemParametersInfoA(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeout, 0);
+  SystemParametersInfoA(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, (PVOID)0, 0);
+  SetForegroundWindow(h);
+  SystemParametersInfoA(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, (PVOID)(uintptr_t)timeout, 0);
+  AttachThreadInput(mine, theirs, FALSE);
+  if (topmost == 1)
+    SetWindowPos(Win_Main(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW);
+}
+
+void CloseMainWindow(void) {
+  WindowStateRecord *s = &WindowState;
+  HWND h = Win_Main();
+  if (!h) return;
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, TRUE, NULL, SPIF_SENDWININICHANGE);
+  WINNLSEnableIME(h, TRUE);
+  Win_SetCursorVisible(1);
+
+  if (!s->ClosePosted) {
+    s->ClosePosted = 1;
+    PostMessageA(h, WM_CLOSE, 0, 0);
+  }
+  while (PumpMessages() == 0) {
+    /* Destroyed without WM_DESTROY reaching us: nothing more will come. */
+    if (!IsWindow(h)) QuitRequested = 1;
+  }
+  UnregisterClassA(s->ClassName, (HINSTANCE)s->Instance);
+  /* The text-input state is released here once text input exists. */
+
+  if (s->MessageThread) {
+    /* The thread may be queued for the lock we hold; wake it so that it
+     * sees the quit request now rather than at its next poll. */
+    WakeApiLockWaiters();
+    while (!s->MessageThreadEnded) Sys_Sleep(1);
+    Sys_JoinThread(s->MessageThread);
+    s->MessageThread = NULL;
+  }
+  if (s->TimerPeriod) Sys_EndTimerPeriod(s->TimerPeriod);
+  s->TimerPeriod = 0;
+  s->MainWindow = NULL;
+}
+
+/* ---- window procedure --------------------------------------------------- */
+static void Win_OnActivate(WPARAM wParam) {
+  WindowState.Active = LOWORD(wParam) != 0;
+  if (WindowState.Creating) return;
+  /* Activated: the display checks for lost surfaces, resets itself in
+   * full-screen mode, input devices are re-acquired. Deactivated: input
+   * falls back to background cooperation; in full-screen mode the display
+   * minimises the window or ends the program. These arrive with the
+   * display and input subsystems. */
+}
+
+static void Win_OnMove(LPARAM lParam) {
+  int *c = WindowState.ClientRect;
+  int w = c[2] - c[0], h = c[3] - c[1];
+  c[0] = (short)LOWORD(lParam);
+  c[1] = (short)HIWORD(lParam);
+  c[2] = c[0] + w;
+  c[3] = c[1] + h;
+  /* The display follows a front-buffer target here and the drawing area is
+   * re-applied, once those exist. */
+}
+
+static void Win_OnPaint(HWND window) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  if (WindowModeFlag) {
+    WindowState.Painting = 1;
+    if (!EngineReadyFlag) FillRect(dc, &ps.rcPaint, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    /* Once ready, a back-buffer target is presented here (without waiting
+     * for the vertical blank) by the presentation layer. */
+    WindowState.Painting = 0;
+  }
+  EndPaint(window, &ps);
+}
+
+static void Win_OnDisplayChange(WPARAM wParam, LPARAM lParam) {
+  WindowStateRecord *s = &WindowState;
+  if (WindowModeFlag && !s->ModeChanging) {
+    int bits = (int)wParam, width = LOWORD(lParam), height = HIWORD(lParam);
+    int sw, sh;
+    Win_ScreenSize(&sw, &sh);
+    int sb = Display_RequestedColorBits();
+    if (bits != sb || width != sw || height != sh) {
+      /* The graphics layer installs its restore function at start-up. */
+      const int restoreRegistered = 1;
+      if (!restoreRegistered || bits == 24 || (bits == 8 && sb != 8) || width < sw || height < sh) {
+        WriteLog(
+            "復元関数が登録されていないためか画面が２４ビットカラーに変更されたため終了します\n");
+        WriteLog("またはスクリーンが小さすぎるためか色ビット数の違いが大きいためか終了します\n");
+        if (!s->ClosePosted) {
+          s->ClosePosted = 1;
+          PostMessageA(Win_Main(), WM_CLOSE, 0, 0);
+        }
+      }
+      /* Otherwise the display rebuilds its objects and the graphics here. */
+    }
+  }
+  s->DisplayChangeSeen = 1;
+}
+
+static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowStateRecord *s = &WindowState;
+  switch (message) {
+    case WM_CLOSE:
+      WriteLog("ウインドウを閉じようとしています\n");
+      DestroyWindow(Win_Main() ? Win_Main() : window);
+      if (EndingFlag == 0) EndingFlag = 4;
+      return 0;
+    case WM_DESTROY:
+      WriteLog("ウインドウが破棄されようとしています\n");
+      s->Destroyed = 1;
+      WriteLog("ソフトを終了する準備が整いました\n");
+      PostQuitMessage(0);
+      QuitRequested = 1;
+      break;
+    case WM_MOVE:
+      if (WindowModeFlag && !s->ModeChanging) Win_OnMove(lParam);
+      break;
+    case WM_SIZE:
+      if (wParam != SIZE_MAXIMIZED) FitWindowToClient();
+      break;
+    case WM_ACTIVATEAPP:
+      if (wParam == 0) Win_OnActivate(wParam);
+      break;
+    case WM_ACTIVATE:
+      Win_OnActivate(wParam);
+      break;
+    case WM_PAINT:
+      Win_OnPaint(window);
+      break;
+    case WM_DISPLAYCHANGE:
+      Win_OnDisplayChange(wParam, lParam);
+      break;
+    case WM_SETCURSOR:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+      if (!s->CursorShown) {
+        SetCursor(NULL);
+        WinSys_ShowCursorCount(0);
+      }
+      break;
+    case WM_KEYDOWN:
+      if (!IsInputCharBufferFull()) {
+        int code = Win_MapKeyDown((int)wParam);
+        if (code >= 0) StoreInputChar(code);
+      }
+      break;
+    case WM_CHAR: {
+      int code = Win_MapCharCode((int)wParam);
+      if (code >= 0) StoreInputChar(code);
+      break;
+    }
+    case WM_SYSCOMMAND:
+      /* No screen saver and no monitor power-down while the game runs. */
+      if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER) return 1;
+      break;
+    case WM_MOVING:
+      if (!WindowModeFlag) GetWindowRect(window, (RECT *)lParam);
+      break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}

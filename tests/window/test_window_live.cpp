@@ -1,0 +1,281 @@
+/* The main window under Wine: creation, log order, typed characters, mode
+ * changes, the message thread and repeated start-up. */
+#include <doctest/doctest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "core/apilock.h"
+#include "core/engine.h"
+#include "core/sys.h"
+#include "display/display.h"
+#include "test_support.h"
+#include "window/window.h"
+#include "window/window_sys.h"
+#include "zemlo.h"
+
+namespace {
+
+const char kTitle[] = "ZemloLiveTest";
+
+std::vector<std::string> LogLines(const std::string &folder) {
+  std::string log = NormalizeLogTimes(ReadFileBytes(folder + "/Log.txt"));
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < log.size()) {
+    size_t end = log.find("\r\n", i);
+    if (end == std::string::npos) end = log.size();
+    out.push_back(log.substr(i, end - i));
+    i = end + 2;
+  }
+  return out;
+}
+
+/* Index of the first line at or after `from` that contains `text`, or -1. */
+int FindLine(const std::vector<std::string> &lines, const std::string &text, int from) {
+  for (int i = from; i < (int)lines.size(); i++)
+    if (lines[i].find(text) != std::string::npos) return i;
+  return -1;
+}
+
+/* Runs the engine with the game's settings in a fresh folder. */
+struct LiveEngine {
+  std::string folder;
+  char previous[FOLDER_TEXT_SIZE];
+  int initResult;
+  LiveEngine(int windowMode) {
+    folder = MakeTempFolder("window-live");
+    Sys_GetWorkingFolder(previous, sizeof(previous));
+    Sys_SetWorkingFolder(folder.c_str());
+    SetLogOutputEnabled(1);
+    SetWindowTitleText(kTitle);
+    ChangeWindowMode(windowMode);
+    SetScreenMode(256, 160, 16, 60);
+    initResult = InitializeEngine();
+  }
+  ~LiveEngine() {
+    ShutdownEngine();
+    Sys_SetWorkingFolder(previous);
+  }
+};
+
+void PumpFor(int ms) {
+  uint32_t start = GetTickCount();
+  while ((int)(GetTickCount() - start) < ms) ProcessMessage();
+}
+
+}  // namespace
+
+TEST_CASE("window mode: class, client size, centring and the start-up log") {
+  std::string folder;
+  {
+    LiveEngine e(1);
+    folder = e.folder;
+    REQUIRE(e.initResult == 0);
+    HWND h = FindWindowA(kTitle, NULL);
+    REQUIRE(h != NULL);
+    CHECK(h == (HWND)WindowState.MainWindow);
+    char text[64] = {};
+    GetWindowTextA(h, text, sizeof(text));
+    CHECK(std::string(text) == kTitle);
+    CHECK(IsWindowVisible(h));
+    CHECK((GetWindowLongA(h, GWL_STYLE) & 0xFFFF0000u) == 0x90CA0000u);
+
+    RECT c, w;
+    GetClientRect(h, &c);
+    GetWindowRect(h, &w);
+    CHECK(c.right - c.left == 256);
+    CHECK(c.bottom - c.top == 160);
+    int dw = GetSystemMetrics(SM_CXSCREEN), dh = GetSystemMetrics(SM_CYSCREEN);
+    CHECK(w.left == (dw - (w.right - w.left)) / 2);
+    CHECK(w.top == (dh - (w.bottom - w.top)) / 2);
+
+    int r[4];
+    GetClientScreenRect(r);
+    POINT origin = {0, 0};
+    ClientToScreen(h, &origin);
+    CHECK(r[0] == origin.x);
+    CHECK(r[1] == origin.y);
+    CHECK(r[2] - r[0] == 256);
+    CHECK(r[3] - r[1] == 160);
+    CHECK(ProcessMessage() == 0);
+  }
+  CHECK(FindWindowA(kTitle, NULL) == NULL);
+
+  std::vector<std::string> lines = LogLines(folder);
+  /* The window-creation steps in their order, then the shut-down. */
+  const char *wanted[] = {
+      "ＣＯＭの初期化... 成功しました",
+      "メモリ総量:",
+      "タイマーの精度を検査します",
+      "精度結果 更新回数 マルチメディアタイマー：",
+      "ソフトの二重起動検査... 二重起動はされていませんでした",
+      "ウインドウクラスを登録します... 登録に成功しました",
+      "ウインドウモード起動用のウインドウを作成します",
+      "ＩＭＥを無効にしました",
+      "ウインドウスタイルをウインドウモード用に変更します... 完了",
+      "文字コードバッファの初期化を行います... 完了しました",
+      "ウインドウを閉じようとしています",
+      "ウインドウが破棄されようとしています",
+      "ソフトを終了する準備が整いました",
+      "ＣＯＭを終了... 完了",
+  };
+  int at = 0;
+  for (const char *text : wanted) {
+    CAPTURE(text);
+    int found = FindLine(lines, text, at);
+    CHECK(found >= 0);
+    if (found >= 0) at = found;
+  }
+  CHECK(FindLine(lines, "カーソルを不可視にしました", 0) == -1);
+}
+
+TEST_CASE("full-screen mode: a top-most popup of the screen size") {
+  LiveEngine e(0);
+  REQUIRE(e.initResult == 0);
+  HWND h = (HWND)WindowState.MainWindow;
+  REQUIRE(h != NULL);
+  CHECK((GetWindowLongA(h, GWL_STYLE) & 0xFFFF0000u) == 0x90000000u);
+  CHECK((GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+  RECT w;
+  GetWindowRect(h, &w);
+  CHECK(w.left == 0);
+  CHECK(w.top == 0);
+  CHECK(w.right == 256);
+  CHECK(w.bottom == 160);
+  CHECK(WindowState.CursorShown == 0);
+  CHECK(FindLine(LogLines(e.folder), "カーソルを不可視にしました", 0) >= 0);
+}
+
+TEST_CASE("ChangeWindowMode restyles a running window") {
+  LiveEngine e(1);
+  REQUIRE(e.initResult == 0);
+  HWND h = (HWND)WindowState.MainWindow;
+  RECT before;
+  GetWindowRect(h, &before);
+
+  CHECK(ChangeWindowMode(1) == 0); /* unchanged: only the first log line */
+  CHECK(ChangeWindowMode(0) == 0);
+  CHECK(WindowModeFlag == 0);
+  RECT w;
+  GetWindowRect(h, &w);
+  CHECK(w.left == 0);
+  CHECK(w.top == 0);
+  CHECK(w.right - w.left == 256);
+  CHECK(w.bottom - w.top == 160);
+  CHECK((GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+  CHECK(WindowState.CursorShown == 0);
+
+  CHECK(ChangeWindowMode(1) == 0);
+  GetWindowRect(h, &w);
+  CHECK(w.left == before.left);
+  CHECK(w.top == before.top);
+  RECT c;
+  GetClientRect(h, &c);
+  CHECK(c.right == 256);
+  CHECK(c.bottom == 160);
+  CHECK((GetWindowLongA(h, GWL_STYLE) & 0xFFFF0000u) == 0x90CA0000u);
+  CHECK(WindowState.CursorShown == 1);
+  CHECK(WindowState.ModeChanging == 0);
+
+  std::vector<std::string> lines = LogLines(e.folder);
+  int a = FindLine(lines, "ChangeWindowMode実行 ", 0);
+  int b = FindLine(lines, "ChangeWindowMode実行 ", a + 1);
+  REQUIRE(a >= 0);
+  REQUIRE(b == a + 1); /* the unchanged call logged nothing more */
+  CHECK(lines[b + 1] == "T:ウインドウモードフラグが倒されました");
+  CHECK(lines[b + 2] == "T:ウインドウスタイルをフルスクリーンモード用に変更します... 完了");
+  int c2 = FindLine(lines, "ChangeWindowMode実行 ", b + 1);
+  REQUIRE(c2 > b);
+  CHECK(lines[c2 + 1] == "T:ウインドウモードフラグが立てられました");
+  CHECK(lines[c2 + 2] == "T:ウインドウスタイルをウインドウモード用に変更します... 完了");
+  ChangeWindowMode(1);
+}
+
+TEST_CASE("typed characters reach the ring through the window procedure") {
+  LiveEngine e(1);
+  REQUIRE(e.initResult == 0);
+  HWND h = (HWND)WindowState.MainWindow;
+  CHECK(CharBuffer.WriteIndex == 0);
+  PostMessageA(h, WM_CHAR, 10, 0);
+  PostMessageA(h, WM_CHAR, 1, 0);
+  PostMessageA(h, WM_KEYDOWN, VK_DELETE, 0);
+  PostMessageA(h, WM_KEYDOWN, VK_LEFT, 0);
+  PostMessageA(h, WM_KEYDOWN, VK_RIGHT, 0);
+  PostMessageA(h, WM_KEYDOWN, VK_UP, 0);
+  PostMessageA(h, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageA(h, WM_KEYDOWN, 'A', 0);
+  PostMessageA(h, WM_CHAR, 'a', 0);
+  PumpFor(50);
+  const unsigned char expected[] = {13, 16, 29, 28, 30, 31, 'a'};
+  REQUIRE(CharBuffer.WriteIndex == (int)sizeof(expected));
+  for (size_t i = 0; i < sizeof(expected); i++) {
+    CAPTURE(i);
+    CHECK(CharBuffer.Data[i] == expected[i]);
+  }
+
+  ClearInputCharBuffer();
+  for (int i = 0; i < CHAR_BUFFER_SIZE + 5; i++) PostMessageA(h, WM_CHAR, 'a' + i % 26, 0);
+  PostMessageA(h, WM_KEYDOWN, VK_DELETE, 0);
+  PumpFor(200);
+  CHECK(CharBuffer.WriteIndex == CHAR_BUFFER_SIZE - 1);
+  CHECK(CharBuffer.Data[CHAR_BUFFER_SIZE - 2] == 'a' + (CHAR_BUFFER_SIZE - 2) % 26);
+}
+
+namespace {
+std::vector<uint32_t> gPassThreads;
+std::vector<uint32_t> gPassTimes;
+int RecordingTake(WinMessage *m) {
+  gPassThreads.push_back(Sys_CurrentThreadId());
+  gPassTimes.push_back(GetTickCount());
+  return WinSys_TakeMessage(m);
+}
+}  // namespace
+
+TEST_CASE("the message thread passes while the game's thread is busy elsewhere") {
+  LiveEngine e(1);
+  REQUIRE(e.initResult == 0);
+  REQUIRE(WindowState.MessageThread != NULL);
+  EnterApiLock();
+  gPassThreads.clear();
+  gPassTimes.clear();
+  Pump_TakeMessage = RecordingTake;
+  uint32_t start = GetTickCount();
+  LeaveApiLock();
+  Sleep(300); /* busy outside the engine: no lock held */
+  EnterApiLock();
+  Pump_TakeMessage = WinSys_TakeMessage;
+  std::vector<uint32_t> threads = gPassThreads, times = gPassTimes;
+  LeaveApiLock();
+
+  uint32_t me = GetCurrentThreadId();
+  int passes = 0;
+  for (size_t i = 0; i < threads.size(); i++) {
+    CHECK(threads[i] != me);
+    if (times[i] >= start) passes++;
+  }
+  /* 300 ms at one pass per 17 ms plus the pass itself. */
+  CHECK(passes >= 8);
+  CHECK(passes <= 19);
+}
+
+TEST_CASE("twenty start-ups and shut-downs in a row, each within 2 s") {
+  for (int i = 0; i < 20; i++) {
+    CAPTURE(i);
+    uint32_t start = GetTickCount();
+    {
+      LiveEngine e(i % 2);
+      REQUIRE(e.initResult == 0);
+      REQUIRE(WindowState.MessageThread != NULL);
+      Sleep(i % 3 * 20); /* let the message thread reach different points */
+      ProcessMessage();
+    }
+    uint32_t took = GetTickCount() - start;
+    CHECK(took < 2000);
+    CHECK(WindowState.MainWindow == NULL);
+    CHECK(WindowState.MessageThread == NULL);
+    CHECK(FindWindowA(kTitle, NULL) == NULL);
+  }
+}

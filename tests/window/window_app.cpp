@@ -1,0 +1,109 @@
+/*
+ * window_app.cpp - a small program for the tests that watch the window from
+ * outside. Modes:
+ *   hold   - starts the engine with the game's settings and runs a message
+ *            loop until the window is closed; writes ready.txt once started,
+ *            geometry.txt (window and client rectangles, desktop size) and
+ *            calls.txt (every ProcessMessage call longer than 30 ms, as
+ *            "start end" in timeGetTime milliseconds). Exit code 0, or 3 when
+ *            InitializeEngine fails.
+ *   close  - posts WM_CLOSE to the window of class "pimorakuDX".
+ *   steal MS - shows a window of its own and makes it the active one, waits
+ *            MS milliseconds, then activates the "pimorakuDX" window again;
+ *            writes steal.txt with both times.
+ * The engine is used only through its public functions.
+ */
+#include <windows.h>
+#include <mmsystem.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "zemlo.h"
+
+static const char kClass[] = "pimorakuDX";
+
+enum { LONG_CALL_MS = 30, HOLD_LIMIT_MS = 30000 };
+
+static int Hold(void) {
+  SetLogOutputEnabled(1);
+  SetWindowTitleText(kClass);
+  ChangeWindowMode(1);
+  SetScreenMode(256, 160, 16, 60);
+  if (InitializeEngine() != 0) return 3;
+
+  HWND h = FindWindowA(kClass, NULL);
+  RECT w = {}, c = {};
+  GetWindowRect(h, &w);
+  GetClientRect(h, &c);
+  FILE *g = fopen("geometry.txt", "w");
+  fprintf(g, "%ld %ld %ld %ld %ld %ld %d %d\n", w.left, w.top, w.right, w.bottom, c.right, c.bottom,
+          GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  fclose(g);
+  fclose(fopen("ready.txt", "w"));
+
+  FILE *calls = fopen("calls.txt", "w");
+  DWORD begin = timeGetTime();
+  for (;;) {
+    DWORD start = timeGetTime();
+    int r = ProcessMessage();
+    DWORD end = timeGetTime();
+    if (end - start > LONG_CALL_MS) {
+      fprintf(calls, "%lu %lu\n", (unsigned long)start, (unsigned long)end);
+      fflush(calls);
+    }
+    if (r == -1 || end - begin > HOLD_LIMIT_MS) break;
+    Sleep(1);
+  }
+  fclose(calls);
+  ShutdownEngine();
+  return 0;
+}
+
+static int Close(void) {
+  HWND h = FindWindowA(kClass, NULL);
+  if (!h) return 1;
+  PostMessageA(h, WM_CLOSE, 0, 0);
+  return 0;
+}
+
+static void PumpOwn(DWORD ms) {
+  DWORD start = timeGetTime();
+  while (timeGetTime() - start < ms) {
+    MSG m;
+    while (PeekMessageA(&m, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    Sleep(1);
+  }
+}
+
+static int Steal(int ms) {
+  HWND game = FindWindowA(kClass, NULL);
+  if (!game) return 1;
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(NULL);
+  wc.lpszClassName = "ZemloStealer";
+  RegisterClassA(&wc);
+  HWND own = CreateWindowExA(0, wc.lpszClassName, "stealer", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100,
+                             NULL, NULL, wc.hInstance, NULL);
+  DWORD deactivated = timeGetTime();
+  ShowWindow(own, SW_SHOW);
+  SetForegroundWindow(own);
+  PumpOwn((DWORD)ms);
+  DWORD reactivated = timeGetTime();
+  SetForegroundWindow(game);
+  PumpOwn(100);
+  FILE *f = fopen("steal.txt", "w");
+  fprintf(f, "%lu %lu %d %d\n", (unsigned long)deactivated, (unsigned long)reactivated,
+          GetForegroundWindow() == game, 0);
+  fclose(f);
+  DestroyWindow(own);
+  return 0;
+}
+
+int main(int argc, char **argv) {
+  if (argc >= 2 && !strcmp(argv[1], "hold")) return Hold();
+  if (argc >= 2 && !strcmp(argv[1], "close")) return Close();
+  if (argc >= 3 && !strcmp(argv[1], "steal")) return Steal(atoi(argv[2]));
+  fprintf(stderr, "usage: window_app hold | close | steal MS\n");
+  return 2;
+}
