@@ -252,6 +252,18 @@ static HWND Win_CreateWindow(void) {
                          NULL, inst, NULL);
 }
 
+/* A start-up that ends before the window exists: shut-down will not see a
+ * window, so undo the timer resolution and the class registration here;
+ * a registered class would make every later start-up in this process fail. */
+static void Win_AbandonCreation(int classRegistered) {
+  WindowStateRecord *s = &WindowState;
+  QuitRequested = 1;
+  if (classRegistered) UnregisterClassA(s->ClassName, (HINSTANCE)s->Instance);
+  if (s->TimerPeriod) Sys_EndTimerPeriod(s->TimerPeriod);
+  s->TimerPeriod = 0;
+  s->Creating = 0;
+}
+
 int CreateMainWindow(void) {
   WindowStateRecord *s = &WindowState;
   Win_ResetState();
@@ -276,20 +288,20 @@ int CreateMainWindow(void) {
 
   WriteLog("ソフトの二重起動検査... ");
   if (FindWindowA(s->ClassName, NULL)) {
-    QuitRequested = 1;
+    Win_AbandonCreation(0);
     return WriteLog("二重起動されています、ソフトを終了します\n");
   }
   WriteLog("二重起動はされていませんでした\n");
 
   s->Creating = 1;
   if (Win_RegisterClass() < 0) {
-    QuitRequested = 1;
+    Win_AbandonCreation(0);
     return -1;
   }
   if (!s->WindowText[0]) snprintf(s->WindowText, sizeof(s->WindowText), DEFAULT_WINDOW_TEXT);
   HWND h = Win_CreateWindow();
   if (!h) {
-    QuitRequested = 1;
+    Win_AbandonCreation(1);
     return WriteLog("ウインドウの作成に失敗しました\n");
   }
   s->MainWindow = h;
