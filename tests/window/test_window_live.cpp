@@ -101,6 +101,18 @@ TEST_CASE("window mode: class, client size, centring and the start-up log") {
     CHECK(r[2] - r[0] == 256);
     CHECK(r[3] - r[1] == 160);
     CHECK(ProcessMessage() == 0);
+
+    /* The caption follows the text once the window exists; the class does
+     * not change. */
+    CHECK(SetWindowTitleText("renamed") == 0);
+    GetWindowTextA(h, text, sizeof(text));
+    CHECK(std::string(text) == "renamed");
+    CHECK(FindWindowA(kTitle, NULL) == h);
+    SetWindowTitleText(kTitle);
+
+    /* No screen saver and no monitor power-down while the game runs. */
+    CHECK(SendMessageA(h, WM_SYSCOMMAND, SC_SCREENSAVE, 0) == 1);
+    CHECK(SendMessageA(h, WM_SYSCOMMAND, SC_MONITORPOWER, 2) == 1);
   }
   CHECK(FindWindowA(kTitle, NULL) == NULL);
 
@@ -146,7 +158,48 @@ TEST_CASE("full-screen mode: a top-most popup of the screen size") {
   CHECK(w.right == 256);
   CHECK(w.bottom == 160);
   CHECK(WindowState.CursorShown == 0);
-  CHECK(FindLine(LogLines(e.folder), "カーソルを不可視にしました", 0) >= 0);
+  std::vector<std::string> lines = LogLines(e.folder);
+  int made = FindLine(lines, "フルスクリーンモード用のウインドウを作成します", 0);
+  CHECK(made >= 0);
+  CHECK(FindLine(lines, "カーソルを不可視にしました", made) == made + 1);
+  CHECK(FindLine(lines, "ＩＭＥを無効にしました", made) == made + 2);
+  CHECK(FindLine(lines, "ウインドウスタイルを", 0) == -1); /* no restyle in full screen */
+}
+
+TEST_CASE("a desktop change the screen cannot follow closes the window") {
+  LiveEngine e(1);
+  REQUIRE(e.initResult == 0);
+  HWND h = (HWND)WindowState.MainWindow;
+  /* A larger desktop at the same depth can be followed. */
+  SendMessageA(h, WM_DISPLAYCHANGE, 16, MAKELPARAM(800, 600));
+  CHECK(WindowState.DisplayChangeSeen == 1);
+  CHECK(WindowState.ClosePosted == 0);
+  CHECK(ProcessMessage() == 0);
+
+  /* 24 bits cannot; the close is posted once even for two such changes. */
+  WindowState.DisplayChangeSeen = 0;
+  SendMessageA(h, WM_DISPLAYCHANGE, 24, MAKELPARAM(1024, 768));
+  SendMessageA(h, WM_DISPLAYCHANGE, 16, MAKELPARAM(200, 100));
+  CHECK(WindowState.DisplayChangeSeen == 1);
+  CHECK(WindowState.ClosePosted == 1);
+  uint32_t start = GetTickCount();
+  int r = 0;
+  while (r == 0 && GetTickCount() - start < 2000) r = ProcessMessage();
+  CHECK(r == -1);
+  CHECK(WindowState.Destroyed == 1);
+  CHECK(EndingFlag == 4); /* closed before shut-down began */
+
+  std::vector<std::string> lines = LogLines(e.folder);
+  int first = FindLine(
+      lines, "復元関数が登録されていないためか画面が２４ビットカラーに変更されたため終了します", 0);
+  REQUIRE(first >= 0);
+  CHECK(lines[first + 1] ==
+        "T:またはスクリーンが小さすぎるためか色ビット数の違いが大きいためか終了します");
+  CHECK(FindLine(lines, "ウインドウを閉じようとしています", first) > first);
+  int closes = 0;
+  for (const std::string &l : lines)
+    if (l.find("ウインドウを閉じようとしています") != std::string::npos) closes++;
+  CHECK(closes == 1);
 }
 
 TEST_CASE("ChangeWindowMode restyles a running window") {
