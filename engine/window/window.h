@@ -52,10 +52,11 @@ struct WindowStateRecord {
   int ClientRect[4]; /* left, top, right, bottom in desktop coordinates */
   int DesktopWidth, DesktopHeight, DesktopColorBits;
   int CursorRequested, CursorShown;
-  int ModeChanging;  /* ChangeWindowMode restyles the window */
-  int Creating;      /* from class registration until the window is fitted */
-  int KoreanCharset; /* text input: 1 Korean, 0 Shift-JIS */
-  int TimerPeriod;   /* raised at creation, lowered at close; 0 when not raised */
+  int ModeChanging;      /* ChangeWindowMode restyles the window */
+  int Creating;          /* from class registration until the window is fitted */
+  int KoreanCharset;     /* text input: 1 Korean, 0 Shift-JIS */
+  int TimerPeriod;       /* raised at creation, lowered at close; 0 when not raised */
+  int ScreenSaverBefore; /* the screen saver switch found at creation */
 
   /* The message thread. */
   SysThread *MessageThread;

@@ -253,11 +253,15 @@ static HWND Win_CreateWindow(void) {
 }
 
 /* A start-up that ends before the window exists: shut-down will not see a
- * window, so undo the timer resolution and the class registration here;
- * a registered class would make every later start-up in this process fail. */
+ * window, so undo here what creation changed. The screen saver setting is
+ * system-wide: a refused second copy must leave it as the first copy set
+ * it. A registered class would make every later start-up in this process
+ * fail. */
 static void Win_AbandonCreation(int classRegistered) {
   WindowStateRecord *s = &WindowState;
   QuitRequested = 1;
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, (UINT)s->ScreenSaverBefore, NULL,
+                        SPIF_SENDWININICHANGE);
   if (classRegistered) UnregisterClassA(s->ClassName, (HINSTANCE)s->Instance);
   if (s->TimerPeriod) Sys_EndTimerPeriod(s->TimerPeriod);
   s->TimerPeriod = 0;
@@ -284,6 +288,9 @@ int CreateMainWindow(void) {
   Sys_BeginTimerPeriod(s->TimerPeriod);
   TestTimerAccuracy(PumpMessages);
 
+  BOOL saverActive = FALSE;
+  SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &saverActive, 0);
+  s->ScreenSaverBefore = saverActive ? 1 : 0;
   SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, NULL, SPIF_SENDWININICHANGE);
 
   WriteLog("ソフトの二重起動検査... ");
