@@ -442,6 +442,7 @@ int32_t IsArchiveStreamIdle(ZpkFileStream *) { return 1; }
 int32_t MatchWildcard(const char *pattern, const char *name) {
   const unsigned char *p = (const unsigned char *)pattern, *n = (const unsigned char *)name;
   while (*p) {
+    if (!*n) return 0; /* the name ended first, even before a `*` */
     if (*p == '*') {
       while (*p == '*') p++;
       if (!*p) return 1;
@@ -458,7 +459,6 @@ int32_t MatchWildcard(const char *pattern, const char *name) {
       }
       continue;
     }
-    if (!*n) return 0;
     if (IsShiftJisLeadByte(*p) && p[1]) {
       if (n[0] != p[0] || n[1] != p[1]) return 0;
       p += 2;
