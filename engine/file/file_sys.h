@@ -58,6 +58,10 @@ void Sys_FileTimeToDateTime(uint64_t fileTime, DateTimeFields *out);
 int Sys_SetFileTimes(const char *path, uint64_t creation, uint64_t access, uint64_t write);
 int Sys_SetFileAttributes(const char *path, uint32_t attributes);
 
+/* 1 when file names on disk keep Shift-JIS bytes as they are: always on
+ * Linux (names are bytes), on Windows only with the ANSI code page 932. */
+int Sys_DiskNamesKeepShiftJis(void);
+
 /* A unique temporary file name with the prefix "tmp" in the temporary
  * folder, created empty by the call (GetTempPathA + GetTempFileNameA);
  * -1 on failure. */

@@ -274,3 +274,5 @@ int Sys_MakeTempFileName(char *out, int size) {
   close(fd);
   return 0;
 }
+
+int Sys_DiskNamesKeepShiftJis(void) { return 1; }

@@ -138,3 +138,5 @@ int Sys_MakeTempFileName(char *out, int size) {
   memcpy(out, name, strlen(name) + 1);
   return 0;
 }
+
+int Sys_DiskNamesKeepShiftJis(void) { return GetACP() == 932; }

@@ -244,13 +244,13 @@ TEST_CASE("MatchWildcard") {
 }
 
 /* A compressed block from a stream; key byte 0x40. */
-static std::vector<unsigned char> Block(uint32_t size, std::vector<unsigned char> stream) {
-  std::vector<unsigned char> b(9);
+static std::vector<unsigned char> Block(uint32_t size, const std::vector<unsigned char> &stream) {
   uint32_t total = (uint32_t)(9 + stream.size());
+  std::vector<unsigned char> b(total);
   memcpy(b.data(), &size, 4);
   memcpy(b.data() + 4, &total, 4);
   b[8] = 0x40;
-  b.insert(b.end(), stream.begin(), stream.end());
+  for (size_t i = 0; i < stream.size(); i++) b[9 + i] = stream[i];
   return b;
 }
 

@@ -117,11 +117,13 @@ static std::vector<TreeFile> MakeTree(const std::string &root) {
       {"big/zeros.bin", std::string(150000, '\0')},
       {"nest/a/b/c/deep.txt", "deep"},
       {"nest/a/empty2.bin", ""},
-      {"\x83\x65\x83\x58\x83\x67/\x95\x5c.txt", "shift-jis"}, /* テスト/表.txt */
   };
-  for (const char *folder :
-       {"big", "nest", "nest/a", "nest/a/b", "nest/a/b/c", "\x83\x65\x83\x58\x83\x67", "void"})
+  /* テスト/表.txt, where the system keeps such names (Wine's default code page does not) */
+  if (Sys_DiskNamesKeepShiftJis())
+    files.push_back({"\x83\x65\x83\x58\x83\x67/\x95\x5c.txt", "shift-jis"});
+  for (const char *folder : {"big", "nest", "nest/a", "nest/a/b", "nest/a/b/c", "void"})
     Sys_MakeFolder((root + "/" + folder).c_str());
+  if (Sys_DiskNamesKeepShiftJis()) Sys_MakeFolder((root + "/\x83\x65\x83\x58\x83\x67").c_str());
   for (const TreeFile &f : files) WriteFileBytes(root + "/" + f.path, f.data);
   return files;
 }
@@ -161,10 +163,12 @@ TEST_CASE("a packed tree reads back byte for byte through the input files") {
   CHECK(CountOpenInputFiles() == 0);
 
   /* list and extract give the same tree back, times included */
-  std::vector<std::string> lines;
-  REQUIRE(ZpkList(fx.Path("DATA.ZPK"), &lines, &error) == 0);
-  CHECK(lines.size() == files.size() + 7); /* files and folders */
+  /* the engine's file-access thread holds the archive exclusively while it is open */
   CloseUnusedArchives();
+  std::vector<std::string> lines;
+  CAPTURE(error);
+  REQUIRE(ZpkList(fx.Path("DATA.ZPK"), &lines, &error) == 0);
+  CHECK(lines.size() == files.size() + (Sys_DiskNamesKeepShiftJis() ? 7 : 6)); /* and folders */
   REQUIRE(ZpkExtract(fx.Path("DATA.ZPK"), fx.Path("out"), &error) == 0);
   for (const TreeFile &f : files) {
     CAPTURE(f.path);
