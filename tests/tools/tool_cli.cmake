@@ -1,5 +1,8 @@
 # Runs the native zpk and lzs programs on a generated tree:
-#   cmake -DZPK=... -DLZS=... -DWORK=folder -P tool_cli.cmake
+#   cmake -DZPK=... -DLZS=... -DWORK=folder [-DRUNNER=wine-run] -P tool_cli.cmake
+# RUNNER starts the Windows programs of the product build.
+set(ZPK ${RUNNER} ${ZPK})
+set(LZS ${RUNNER} ${LZS})
 function(run expect_ok)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(expect_ok AND NOT rc EQUAL 0)
