@@ -2,10 +2,11 @@
  * bench_zpk.cpp - decompressing ZPK blocks and LZS files made by our packers
  * against zlib's inflate producing the same bytes from the same data.
  *
- * The data is what archives and music files hold in this game: 16-bit
- * stereo PCM built from a few bars of synthesized tones, arranged in a
- * random order with a little noise on some samples, plus a stretch of
- * bitmap-like rows.
+ * Two data sets: "music", what archives and music files hold in this game
+ * (16-bit stereo PCM built from a few bars of synthesized tones in a random
+ * order with a little noise, plus bitmap-like rows), whose repeats lie far
+ * apart, beyond zlib's 32 KiB window; and "text", words drawn from a small
+ * vocabulary, whose repeats are all near, where zlib is at its best.
  */
 #include <math.h>
 #include <stdint.h>
@@ -53,8 +54,26 @@ static std::vector<unsigned char> MakeData(size_t size) {
   return out;
 }
 
-int main() {
-  const std::vector<unsigned char> data = MakeData(8u << 20);
+static std::vector<unsigned char> MakeText(size_t size) {
+  static const char *const kWords[] = {
+      "the",     "engine", "loads",   "an",       "image",  "from",  "archive", "file",
+      "and",     "draws",  "it",      "on",       "screen", "while", "music",   "plays",
+      "board",   "cell",   "player",  "computer", "wins",   "loses", "draw",    "title",
+      "start",   "end",    "button",  "sound",    "font",   "glyph", "cache",   "texture",
+      "surface", "window", "message", "input",    "mouse",  "key",   "joypad",  "timer"};
+  const size_t kCount = sizeof(kWords) / sizeof(kWords[0]);
+  std::vector<unsigned char> out;
+  srand(5);
+  while (out.size() < size) {
+    const char *w = kWords[(size_t)rand() % kCount];
+    out.insert(out.end(), w, w + strlen(w));
+    out.push_back(rand() % 12 == 0 ? '\n' : ' ');
+  }
+  out.resize(size);
+  return out;
+}
+
+static int Compare(const char *name, const std::vector<unsigned char> &data) {
   std::vector<unsigned char> out(data.size());
 
   uLongf zSize = compressBound((uLong)data.size());
@@ -64,7 +83,7 @@ int main() {
     uLongf n = (uLongf)out.size();
     uncompress(out.data(), &n, z.data(), zSize);
   });
-  if (out != data) return fprintf(stderr, "bench_zpk: zlib gave other bytes\n"), 1;
+  if (out != data) return fprintf(stderr, "bench_zpk: zlib gave other bytes (%s)\n", name), 1;
 
   std::vector<unsigned char> block = CompressArchiveBlock(data.data(), data.size());
   memset(out.data(), 0, out.size());
@@ -78,9 +97,17 @@ int main() {
   double lz = BestSeconds(7, [&] { ExpandLzs(lzs.data(), lzs.size(), out.data(), out.size()); });
   if (out != data) return fprintf(stderr, "bench_zpk: LZS gave other bytes\n"), 1;
 
-  printf("sizes: data %zu, zlib-6 %lu, zpk %zu, lzs %zu\n", data.size(), (unsigned long)zSize,
-         block.size(), lzs.size());
-  PrintComparison("zpk_decompress_8MiB", zpk, "zlib-inflate", zlib);
-  PrintComparison("lzs_unpack_packed_8MiB", lz, "zlib-inflate", zlib);
+  printf("%s sizes: data %zu, zlib-6 %lu, zpk %zu, lzs %zu\n", name, data.size(),
+         (unsigned long)zSize, block.size(), lzs.size());
+  char line[64];
+  snprintf(line, sizeof(line), "zpk_decompress_%s_8MiB", name);
+  PrintComparison(line, zpk, "zlib-inflate", zlib);
+  snprintf(line, sizeof(line), "lzs_unpack_%s_8MiB", name);
+  PrintComparison(line, lz, "zlib-inflate", zlib);
   return 0;
+}
+
+int main() {
+  if (Compare("music", MakeData(8u << 20)) != 0) return 1;
+  return Compare("text", MakeText(8u << 20));
 }
