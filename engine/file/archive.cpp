@@ -482,8 +482,7 @@ static void Arc_UpperAscii(char *s) {
   }
 }
 
-static void Arc_FillInfo(const ZpkArchive *a, const unsigned char *e, const char *written,
-                         FileEntryInfo *info) {
+static void Arc_FillInfo(const unsigned char *e, const char *written, FileEntryInfo *info) {
   memset(info, 0, sizeof(*info));
   snprintf(info->Name, sizeof(info->Name), "%s", written);
   info->DirFlag = (ZpkU32(e + ZPK_E_ATTRIBUTES) & ZPK_ATTRIBUTE_DIRECTORY) ? 1 : 0;
@@ -491,7 +490,6 @@ static void Arc_FillInfo(const ZpkArchive *a, const unsigned char *e, const char
   info->SizeH = 0;
   Sys_FileTimeToDateTime(ZpkU64(e + ZPK_E_CREATION), &info->CreationTime);
   Sys_FileTimeToDateTime(ZpkU64(e + ZPK_E_WRITE), &info->LastWriteTime);
-  (void)a;
 }
 
 int32_t NextArchiveListing(ZpkListing *l, FileEntryInfo *info) {
@@ -521,7 +519,7 @@ int32_t NextArchiveListing(ZpkListing *l, FileEntryInfo *info) {
     memcpy(name, search, n);
     name[n] = 0;
     if (!MatchWildcard(l->pattern, name)) continue;
-    if (info) Arc_FillInfo(a, e, written, info);
+    if (info) Arc_FillInfo(e, written, info);
     l->index = (int32_t)i + 1;
     return 0;
   }

@@ -94,8 +94,7 @@ static int32_t Path_Walk(const char *path, const char *folder, char *out, int up
     used = path[2] == '\\' ? 3 : 2;
   } else {
     size_t n = strlen(base);
-    while (n > 0 && Path_IsSeparator(base[n - 1]) && n > Path_DriveLength(base) + 1) n--;
-    if (n == 1 && base[0] == '/') n = 0; /* the Unix root itself */
+    while (n > 0 && Path_IsSeparator(base[n - 1])) n--; /* C:\ gives C:, / gives nothing */
     Path_Append(&b, base, n);
   }
 

@@ -249,6 +249,10 @@ TEST_CASE("MakeFullPath resolves against the working folder, upper-cased") {
     REQUIRE(File_MakeFullPathFrom(c.path, "C:\\Game", out) == 0);
     CHECK(std::string(out) == c.expected);
   }
+  REQUIRE(File_MakeFullPathFrom("x.png", "C:\\", out) == 0); /* the root as working folder */
+  CHECK(std::string(out) == "C:\\X.PNG");
+  REQUIRE(File_MakeFullPathFrom("x.png", "/", out) == 0); /* a Unix root */
+  CHECK(std::string(out) == "/X.PNG");
   REQUIRE(File_MakeFullPathFrom(NULL, "C:\\Game", out) == 0);
   CHECK(std::string(out) == "C:\\GAME");
   CHECK(File_MakeFullPathFrom(std::string(300, 'a').c_str(), "C:\\Game", out) == -1);
