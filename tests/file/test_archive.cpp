@@ -399,3 +399,26 @@ TEST_CASE("damaged archives fail the open or the read, never more") {
   WriteArchive(fx.Path("DATA.ZPK"), loop);
   CHECK(ReadInput("DATA\\S\\S\\S\\S\\a.txt") == noise);
 }
+
+TEST_CASE("a full archive table closes unused archives, and without any fails the lookup") {
+  FileLayerFixture fx("arc-full");
+  std::vector<unsigned char> image = BuildArchiveImage(Folder("", {File("f.txt", "f")}), 0);
+  ScrambleArchiveImage(&image);
+  for (int i = 0; i <= ARCHIVE_SLOTS; i++)
+    WriteFileBytes(fx.Path("D" + std::to_string(i) + ".ZPK"),
+                   std::string(image.begin(), image.end()));
+  std::vector<FindHandle> listings;
+  for (int i = 0; i < ARCHIVE_SLOTS; i++) {
+    FindHandle f = FindFirstEntry(("D" + std::to_string(i) + "\\*").c_str(), NULL);
+    REQUIRE(f != FIND_HANDLE_NONE); /* each listing holds a reference */
+    listings.push_back(f);
+  }
+  CHECK(CountOpenArchives() == ARCHIVE_SLOTS);
+  const std::string last = "D" + std::to_string(ARCHIVE_SLOTS) + "\\f.txt";
+  CHECK(ReadInput(last.c_str()) == "<fail>"); /* no archive, no disk file */
+  CHECK(CloseEntryFind(listings[3]) == 0);
+  CHECK(ReadInput(last.c_str()) == "f"); /* the unused archive made room */
+  CHECK(CountOpenArchives() == ARCHIVE_SLOTS);
+  for (size_t i = 0; i < listings.size(); i++)
+    if (i != 3) CloseEntryFind(listings[i]);
+}
