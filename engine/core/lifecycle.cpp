@@ -13,6 +13,7 @@
 
 #include "../display/display.h"
 #include "../file/folder.h"
+#include "../sound/sound.h"
 #include "../window/window.h"
 #include "apilock.h"
 #include "clock.h"
@@ -64,6 +65,9 @@ static int Engine_Initialize(void) {
     return -1;
   }
 
+  /* Without a sound device the engine runs silently. */
+  StartSound();
+
   WriteLog("文字コードバッファの初期化を行います... ");
   ClearInputCharBuffer();
   WriteLog("完了しました\n");
@@ -84,6 +88,7 @@ int InitializeEngine(void) {
 
 void ShutdownEngineInternal(void) {
   EndingFlag = 1;
+  EndSound();
   CloseMainWindow();
   Engine_EndCom();
   EngineReadyFlag = 0;

@@ -1,0 +1,49 @@
+/*
+ * sound.h - sound handles, their records and playback, inside the engine.
+ */
+#ifndef ZEMLO_SOUND_SOUND_H
+#define ZEMLO_SOUND_SOUND_H
+
+#include <stdint.h>
+
+#include "../core/handle_table.h"
+#include "wave_format.h"
+
+enum { SOUND_HANDLE_SLOTS = 4096, SOUND_MAX_BUFFERS = 10 };
+enum { PLAY_TYPE_WAIT = 0, PLAY_TYPE_BACKGROUND = 1, PLAY_TYPE_LOOP = 3 };
+
+struct SoundBuffer; /* a device buffer holding one whole sound */
+
+struct SoundBufferSlot {
+  int32_t Valid;
+  SoundBuffer *Buffer;
+};
+
+struct SoundRecord {
+  HandleRecordHead Head; /* the id part of the handle */
+  SoundBufferSlot Buffers[SOUND_MAX_BUFFERS];
+  WaveFormat PcmFormat;
+  uint32_t PlayStartTime;
+  int32_t PcmSize;
+  unsigned char *PcmData;
+  int32_t BufferCount;
+  int32_t CurrentBuffer;
+};
+
+struct SoundState {
+  HandleTable Handles;
+  int32_t FileSoundHandle; /* last sound of PlaySoundFromFile, or -1 */
+};
+
+extern SoundState Sound;
+
+int StartSound(void);
+int EndSound(void);
+int SoundDeviceReady(void);
+int32_t AddSoundData(int32_t reserved);
+int32_t CreateSoundFromImage(const void *image, int32_t size, int32_t bufferCount);
+int DeleteSoundHandle(int32_t handle);
+int DeleteAllSoundHandles(void);
+int IsSoundHandlePlaying(int32_t handle);
+
+#endif

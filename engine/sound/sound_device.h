@@ -1,0 +1,35 @@
+/*
+ * sound_device.h - the sound output device as playback uses it: whole-sound
+ * static buffers that can be duplicated, played, stopped and positioned.
+ * DirectSound on Win32; the native build has no device.
+ */
+#ifndef ZEMLO_SOUND_SOUND_DEVICE_H
+#define ZEMLO_SOUND_SOUND_DEVICE_H
+
+#include <stdint.h>
+
+#include "wave_format.h"
+
+struct SoundBuffer;
+
+/* Creates the device, primary and silent buffers and logs the device's
+ * capabilities; 0, or -1 (with its log line) when there is no device. */
+int SndDev_Start(void);
+void SndDev_End(void);
+int SndDev_Present(void);
+
+/* A static buffer for a whole sound, or null. */
+SoundBuffer *SndDev_CreateBuffer(const WaveFormat *format, int32_t bytes);
+/* A buffer that plays the same memory, or null. */
+SoundBuffer *SndDev_DuplicateBuffer(SoundBuffer *original);
+/* Copies the PCM into the buffer; 0, -1 when locking failed, -2 unlocking. */
+int SndDev_FillBuffer(SoundBuffer *b, const void *pcm, int32_t bytes);
+void SndDev_ReleaseBuffer(SoundBuffer *b);
+/* 1 playing, 0 stopped, -1 when the status cannot be read. */
+int SndDev_IsPlaying(SoundBuffer *b);
+int SndDev_Play(SoundBuffer *b, int looping);
+int SndDev_Stop(SoundBuffer *b);
+int32_t SndDev_GetPlayCursor(SoundBuffer *b);
+int SndDev_SetPosition(SoundBuffer *b, int32_t position);
+
+#endif
