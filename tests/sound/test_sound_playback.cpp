@@ -7,11 +7,13 @@
 #include <string>
 
 #include <stdio.h>
+#include <windows.h>
 
 #include "core/sys.h"
 #include "music.h"
 #include "sound/sound.h"
 #include "sound/sound_device.h"
+#include "window/window.h"
 #include "test_support.h"
 #include "zemlo.h"
 
@@ -158,4 +160,16 @@ TEST_CASE("packed music loads as a sound; files that lie about their sizes do no
   CHECK(LoadMusicBytes(PackLiterals(ogg, 0, (uint32_t)-10), folder) == -1); /* output too small */
   CHECK(LoadMusicBytes(std::string("\x10\0\0\0", 4), folder) == -1);        /* no header */
   CHECK(Sound.Handles.UsedCount == used);
+}
+
+TEST_CASE("a waiting play ends at once when the window is closed") {
+  EngineInFolder engine;
+  REQUIRE(SoundDeviceReady());
+  int h = LoadSoundFile(MediaPath("tone.wav").c_str(), 1, 0);
+  REQUIRE(h >= 0);
+  REQUIRE(WindowState.MainWindow);
+  PostMessageA((HWND)WindowState.MainWindow, WM_CLOSE, 0, 0);
+  uint32_t start = Sys_Milliseconds();
+  CHECK(PlaySoundHandle(h, 0, 1) == 0);
+  CHECK(Sys_Milliseconds() - start < 400);
 }
