@@ -10,6 +10,7 @@ cd "$out"
 # One second of a 440 Hz tone at 22050 Hz, mono, 16 bits, in every form.
 sox -q -n -r 22050 -c 1 -b 16 tone.wav synth 1 sine 440 vol 0.5
 sox -q tone.wav -t raw tone.raw
+sox -q -n -r 22050 -c 1 -b 16 tone5.wav synth 5 sine 440 vol 0.5
 sox -q -n -r 22050 -c 1 -e ima-adpcm tone-ima.wav synth 1 sine 440 vol 0.5
 sox -q -n -r 22050 -c 1 -e ms-adpcm tone-ms.wav synth 1 sine 440 vol 0.5
 oggenc -Q -o tone.ogg tone.wav

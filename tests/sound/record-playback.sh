@@ -18,7 +18,9 @@ trap 'rm -rf "$work"' EXIT
 # Plays one file through the engine while recording the sink; checks it.
 play_and_check() {
   local file=$1
-  parecord -d zemlo.monitor --file-format=wav "$work/recording.wav" &
+  # A short latency: parecord otherwise holds back seconds of audio, lost
+  # when it is stopped.
+  parecord --latency-msec=20 -d zemlo.monitor --file-format=wav "$work/recording.wav" &
   local recorder=$!
   sleep 0.5
   local played=0

@@ -162,14 +162,25 @@ TEST_CASE("packed music loads as a sound; files that lie about their sizes do no
   CHECK(Sound.Handles.UsedCount == used);
 }
 
-TEST_CASE("a waiting play ends at once when the window is closed") {
+namespace {
+void CloseWindowSoon(void *) {
+  Sys_Sleep(300);
+  PostMessageA((HWND)WindowState.MainWindow, WM_CLOSE, 0, 0);
+}
+}  // namespace
+
+TEST_CASE("a waiting play ends when the window is closed meanwhile") {
   EngineInFolder engine;
   REQUIRE(SoundDeviceReady());
-  int h = LoadSoundFile(MediaPath("tone.wav").c_str(), 1, 0);
+  int h = LoadSoundFile(MediaPath("tone5.wav").c_str(), 1, 0);
   REQUIRE(h >= 0);
   REQUIRE(WindowState.MainWindow);
-  PostMessageA((HWND)WindowState.MainWindow, WM_CLOSE, 0, 0);
+  SysThread *closer = Sys_StartThread(CloseWindowSoon, nullptr);
   uint32_t start = Sys_Milliseconds();
   CHECK(PlaySoundHandle(h, 0, 1) == 0);
-  CHECK(Sys_Milliseconds() - start < 400);
+  /* Well before the five seconds of sound; closing a window takes Wine up
+   * to two seconds without a window manager. */
+  CHECK(Sys_Milliseconds() - start < 3500);
+  CHECK(ProcessMessage() == -1);
+  Sys_JoinThread(closer);
 }
