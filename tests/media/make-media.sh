@@ -5,8 +5,10 @@
 set -euo pipefail
 out=${1:?output folder}
 mkdir -p "$out"
+stamp=$(md5sum "$0" | cut -d' ' -f1)
 cd "$out"
-[ -f .complete ] && exit 0
+# Made again whenever this script changes.
+[ "$(cat .complete 2>/dev/null)" = "$stamp" ] && exit 0
 # One second of a 440 Hz tone at 22050 Hz, mono, 16 bits, in every form.
 sox -q -n -r 22050 -c 1 -b 16 tone.wav synth 1 sine 440 vol 0.5
 sox -q tone.wav -t raw tone.raw
@@ -17,4 +19,4 @@ oggenc -Q -o tone.ogg tone.wav
 # 44.1 kHz stereo for MP3, with an ID3 version 2 tag in front and a version 1 tag behind.
 sox -q -n -r 44100 -c 2 -b 16 tone44.wav synth 1 sine 440 vol 0.5
 lame --quiet -b 128 --add-id3v2 --tt "Tone" --ta "Zemlo" tone44.wav tone.mp3
-touch .complete
+echo "$stamp" >.complete

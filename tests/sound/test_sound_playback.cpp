@@ -119,10 +119,17 @@ TEST_CASE("a sound image in memory is copied: the caller may free it at once") {
   REQUIRE(h >= 0);
   copy.assign(copy.size(), '\0');
   CHECK(Record(h)->PcmSize == 22050 * 2);
+  /* Garbage - also garbage full of frame-sync bytes, as a broken MP3 -
+   * leaves no handle behind and says why in the log. */
   std::string garbage(4000, 'z');
+  std::string syncs;
+  for (int i = 0; i < 4000; i++) syncs += (char)(i % 3 == 0 ? 0xFF : (i * 37) & 0xFF);
   int32_t used = Sound.Handles.UsedCount;
   CHECK(LoadSoundFromMemory(garbage.data(), (int)garbage.size(), -1) == -1);
+  CHECK(LoadSoundFromMemory(syncs.data(), (int)syncs.size(), -1) == -1);
   CHECK(Sound.Handles.UsedCount == used);
+  CHECK(ReadFileBytes("Log.txt").find("音声ファイルのＰＣＭへの変換に失敗しました\r\n") !=
+        std::string::npos);
 }
 
 namespace {
