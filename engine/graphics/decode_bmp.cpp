@@ -4,9 +4,11 @@
  *
  * 4- and 8-bit data stay palette indices (one byte per pixel) and 24-bit
  * rows stay as stored; every other kind (1, 16 and 32 bits, bit fields) is
- * widened here to 24-bit top-down rows, each channel of n bits scaled to
- * 8 bits with rounding. RLE codes that would write outside the image, and
- * data that end before the image does, make the file invalid.
+ * widened here to 24-bit top-down rows; a channel of fewer than 8 bits
+ * repeats its bit pattern into the low bits (5-bit 0x1F gives 0xFF), a
+ * wider one keeps its top 8 bits. RLE codes may fill a row's padding (encoders write
+ * whole stored rows); codes that would write outside the block, and data
+ * that end before the end-of-bitmap code, make the file invalid.
  */
 #include <string.h>
 
@@ -92,7 +94,7 @@ static int Bmp_ReadHeader(const ByteSource *s, BmpHeader *h, ColorFormat *palett
 static int Bmp_ExpandRle(const unsigned char *data, int32_t size, const BmpHeader *h, int nibbles,
                          unsigned char *out, int32_t pitch) {
   int32_t x = 0, line = 0, i = 0;
-  const int32_t w = h->width, rows = h->rows;
+  const int32_t w = pitch, rows = h->rows;
   for (;;) {
     if (size - i < 2) return Bmp_Broken("圧縮データが途中で終わっています");
     int n = data[i], v = data[i + 1];
@@ -128,21 +130,23 @@ static int Bmp_ExpandRle(const unsigned char *data, int32_t size, const BmpHeade
 
 struct BmpChannel {
   uint32_t mask;
-  int shift;
-  uint64_t max; /* largest value of the channel */
+  int shift, bits;
 };
 
 static void Bmp_SetChannel(BmpChannel *c, uint32_t mask) {
   c->mask = mask;
-  c->shift = 0;
+  c->shift = c->bits = 0;
   while (mask && !(mask & 1)) mask >>= 1, c->shift++;
-  c->max = mask;
+  while (mask & 1) mask >>= 1, c->bits++;
 }
 
 static unsigned char Bmp_Scale(uint32_t pixel, const BmpChannel *c) {
-  if (c->max == 0) return 0;
-  uint64_t v = (pixel & c->mask) >> c->shift;
-  return (unsigned char)((v * 255 + c->max / 2) / c->max);
+  if (c->bits == 0) return 0;
+  uint32_t v = (pixel & c->mask) >> c->shift;
+  if (c->bits >= 8) return (unsigned char)(v >> (c->bits - 8));
+  uint32_t out = v << (8 - c->bits);
+  for (int s = c->bits; s < 8; s *= 2) out |= out >> s;
+  return (unsigned char)out;
 }
 
 static void Bmp_WidenRow(const unsigned char *src, const BmpHeader *h, const ColorFormat *pal,
