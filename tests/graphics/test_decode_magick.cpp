@@ -19,11 +19,12 @@ static std::string sFolder;
 static std::string Magick(const std::string &args) {
   if (sFolder.empty()) {
     sFolder = MakeTempFolder("magick");
-    std::string make = "cd '" + sFolder +
-                       "' && convert -size 13x7 -seed 7 plasma:fractal src.png && "
-                       "convert src.png \\( +clone -channel A -fx 'i/w' \\) -compose copy-opacity "
-                       "-composite src_alpha.png && "
-                       "convert src.png -alpha set -channel A -fx 'i<4&&j<3?0:1' +channel src_hole.png";
+    std::string make =
+        "cd '" + sFolder +
+        "' && convert -size 13x7 -seed 7 plasma:fractal src.png && "
+        "convert src.png \\( +clone -channel A -fx 'i/w' \\) -compose copy-opacity "
+        "-composite src_alpha.png && "
+        "convert src.png -alpha set -channel A -fx 'i<4&&j<3?0:1' +channel src_hole.png";
     REQUIRE(system(make.c_str()) == 0);
   }
   std::string cmd = "cd '" + sFolder + "' && convert " + args;
@@ -33,7 +34,8 @@ static std::string Magick(const std::string &args) {
 }
 
 /* ImageMagick's own reading of a file: 16-bit RGBA (little-endian), row by
- * row, turned upright (it keeps TGA rows in stored order otherwise), so that both rounding to fewer bits and PNG's stripping can be told. */
+ * row, turned upright (it keeps TGA rows in stored order otherwise), so that both rounding to fewer
+ * bits and PNG's stripping can be told. */
 static std::vector<unsigned char> MagickRgba(const std::string &path) {
   std::string cmd = "convert '" + path + "' -auto-orient -depth 16 -endian LSB rgba:-";
   FILE *p = popen(cmd.c_str(), "r");
@@ -90,24 +92,32 @@ static const MagickCase sCases[] = {
     {"b8v5.bmp", "src.png -colors 200 -type Palette BMP:b8v5.bmp", IMAGE_KIND_BMP, 8, false, false},
     {"b4.bmp", "src.png -colors 16 -type Palette BMP3:b4.bmp", IMAGE_KIND_BMP, 8, false, false},
     {"b1.bmp", "src.png -monochrome BMP3:b1.bmp", IMAGE_KIND_BMP, 24, false, false},
-    {"rle8.bmp", "src.png -colors 200 -type Palette -compress RLE BMP3:rle8.bmp", IMAGE_KIND_BMP,
-     8, false, false},
-    {"b565.bmp", "src.png -define bmp:subtype=RGB565 BMP:b565.bmp", IMAGE_KIND_BMP, 24, false, false},
-    {"b555.bmp", "src.png -define bmp:subtype=RGB555 BMP:b555.bmp", IMAGE_KIND_BMP, 24, false, false},
+    {"rle8.bmp", "src.png -colors 200 -type Palette -compress RLE BMP3:rle8.bmp", IMAGE_KIND_BMP, 8,
+     false, false},
+    {"b565.bmp", "src.png -define bmp:subtype=RGB565 BMP:b565.bmp", IMAGE_KIND_BMP, 24, false,
+     false},
+    {"b555.bmp", "src.png -define bmp:subtype=RGB555 BMP:b555.bmp", IMAGE_KIND_BMP, 24, false,
+     false},
     {"b32.bmp", "src_alpha.png BMP:b32.bmp", IMAGE_KIND_BMP, 24, false, false},
     {"pal.png", "src.png -colors 200 PNG8:pal.png", IMAGE_KIND_PNG, 8, false, false},
     {"pal16.png", "src.png -colors 16 PNG8:pal16.png", IMAGE_KIND_PNG, 8, false, false},
     {"paltrns.png", "src_hole.png -colors 100 PNG8:paltrns.png", IMAGE_KIND_PNG, 32, true, false},
-    {"grey8.png", "src.png -colorspace Gray -define png:color-type=0 -define png:bit-depth=8 grey8.png",
+    {"grey8.png",
+     "src.png -colorspace Gray -define png:color-type=0 -define png:bit-depth=8 grey8.png",
      IMAGE_KIND_PNG, 8, false, false},
-    {"grey2.png", "src.png -colorspace Gray -define png:color-type=0 -define png:bit-depth=2 grey2.png",
+    {"grey2.png",
+     "src.png -colorspace Gray -define png:color-type=0 -define png:bit-depth=2 grey2.png",
      IMAGE_KIND_PNG, 8, false, false},
-    {"grey16.png", "src.png -colorspace Gray -define png:color-type=0 -define png:bit-depth=16 grey16.png",
+    {"grey16.png",
+     "src.png -colorspace Gray -define png:color-type=0 -define png:bit-depth=16 grey16.png",
      IMAGE_KIND_PNG, 8, false, true},
-    {"greya.png", "src_alpha.png -colorspace Gray -define png:color-type=4 -define png:bit-depth=8 greya.png", IMAGE_KIND_PNG,
-     16, false, false},
-    {"rgb.png", "src.png -define png:color-type=2 -define png:bit-depth=8 rgb.png", IMAGE_KIND_PNG, 24, false, false},
-    {"rgba.png", "src_alpha.png -define png:color-type=6 -define png:bit-depth=8 rgba.png", IMAGE_KIND_PNG, 32, true, false},
+    {"greya.png",
+     "src_alpha.png -colorspace Gray -define png:color-type=4 -define png:bit-depth=8 greya.png",
+     IMAGE_KIND_PNG, 16, false, false},
+    {"rgb.png", "src.png -define png:color-type=2 -define png:bit-depth=8 rgb.png", IMAGE_KIND_PNG,
+     24, false, false},
+    {"rgba.png", "src_alpha.png -define png:color-type=6 -define png:bit-depth=8 rgba.png",
+     IMAGE_KIND_PNG, 32, true, false},
     {"rgb16.png", "src.png PNG48:rgb16.png", IMAGE_KIND_PNG, 24, false, true},
     {"rgba16.png", "src_alpha.png PNG64:rgba16.png", IMAGE_KIND_PNG, 32, true, true},
     {"c.jpg", "src.png -quality 90 c.jpg", IMAGE_KIND_JPEG, 24, false, false},
@@ -122,11 +132,13 @@ static const MagickCase sCases[] = {
     {"ttopright.tga",
      "src.png -type TrueColor ttopright.tga && " PATCH_BYTE("ttopright.tga", 17, "\\x30"),
      IMAGE_KIND_TGA, 24, false, false},
-    {"trle.tga", "src.png -type TrueColor -compress RLE trle.tga", IMAGE_KIND_TGA, 24, false, false},
+    {"trle.tga", "src.png -type TrueColor -compress RLE trle.tga", IMAGE_KIND_TGA, 24, false,
+     false},
     {"tpal.tga", "src.png -colors 200 -type Palette tpal.tga", IMAGE_KIND_TGA, 24, false, false},
-    {"tpalrle.tga", "src.png -colors 200 -type Palette -compress RLE tpalrle.tga", IMAGE_KIND_TGA, 24,
-     false, 0},
-    {"d32.dds", "src_alpha.png -define dds:compression=none d32.dds", IMAGE_KIND_DDS, 32, true, false},
+    {"tpalrle.tga", "src.png -colors 200 -type Palette -compress RLE tpalrle.tga", IMAGE_KIND_TGA,
+     24, false, 0},
+    {"d32.dds", "src_alpha.png -define dds:compression=none d32.dds", IMAGE_KIND_DDS, 32, true,
+     false},
 };
 
 TEST_CASE("every variant decodes to the pixels ImageMagick reads from the same file") {
