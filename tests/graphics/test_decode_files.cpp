@@ -8,6 +8,7 @@
 
 #include <setjmp.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -89,9 +90,11 @@ static Bytes MakeDds(uint32_t w, uint32_t h, uint32_t flags, uint32_t pitch, uin
 }
 
 static Bytes MakeBgra(const char sizes[4], uint32_t w, uint32_t h, const Bytes &data) {
-  Bytes b = {'B', 'G', 'R', 'A'};
-  b.insert(b.end(), sizes, sizes + 4);
-  Put32(b, w), Put32(b, h);
+  Bytes b(16);
+  memcpy(&b[0], "BGRA", 4);
+  memcpy(&b[4], sizes, 4);
+  for (int i = 0; i < 4; i++) b[8 + i] = (unsigned char)(w >> (8 * i));
+  for (int i = 0; i < 4; i++) b[12 + i] = (unsigned char)(h >> (8 * i));
   b.insert(b.end(), data.begin(), data.end());
   return b;
 }
