@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image_test_util.h"
+#include "image_tool.h"
 #include "test_support.h"
 
 static std::string sFolder;
@@ -157,4 +158,55 @@ TEST_CASE("every variant decodes to the pixels ImageMagick reads from the same f
       ReleaseGraphImage(&im);
     }
   }
+}
+
+/* ---- the zemlo-image tool ---------------------------------------------- */
+
+static std::string ToolInfo(const std::string &path) {
+  FILE *out = tmpfile();
+  int r = ImageToolInfo(path.c_str(), out, out);
+  rewind(out);
+  char line[256] = {};
+  if (!fgets(line, sizeof(line), out)) line[0] = 0;
+  fclose(out);
+  return std::to_string(r) + " " + line;
+}
+
+TEST_CASE("zemlo-image info names the format, size and layout, or fails in one line") {
+  std::string folder =
+      Magick("src_alpha.png -define png:color-type=6 -define png:bit-depth=8 i.png");
+  Magick("src.png -colors 200 -type Palette BMP3:i.bmp");
+  CHECK(ToolInfo(folder + "/i.png") ==
+        "0 PNG 13x7 32-bit R 00FF0000 G 0000FF00 B 000000FF A FF000000\n");
+  CHECK(ToolInfo(folder + "/i.bmp") == "0 BMP 13x7 8-bit palette\n");
+  CHECK(ToolInfo(folder + "/src.png.missing") ==
+        "-1 zemlo-image: " + folder + "/src.png.missing: cannot read the file\n");
+  WriteFileBytes(folder + "/junk.bmp", "BMnot really a bitmap");
+  CHECK(ToolInfo(folder + "/junk.bmp") ==
+        "-1 zemlo-image: " + folder + "/junk.bmp: not an image format the engine decodes\n");
+}
+
+TEST_CASE("zemlo-image convert takes alpha from the companion's red channel") {
+  std::string folder = Magick("src.png -type TrueColor BMP3:c.bmp");
+  Magick("-size 13x7 gradient:white-black -type TrueColor BMP3:c_a.bmp");
+  Magick("src.png -quality 95 n.jpg");
+  std::string out = folder + "/c_out.png";
+  REQUIRE(ImageToolConvert((folder + "/c.bmp").c_str(), out.c_str(), stderr) == 0);
+  std::vector<unsigned char> got = MagickRgba(out), color = MagickRgba(folder + "/c.bmp"),
+                             alpha = MagickRgba(folder + "/c_a.bmp");
+  REQUIRE(got.size() == color.size());
+  int bad = 0;
+  for (size_t i = 0; i < got.size(); i += 8)
+    for (int c = 0; c < 4; c++) {
+      /* 16-bit readings of 8-bit data: compare the high bytes */
+      unsigned want = c < 3 ? color[i + 2 * c + 1] : alpha[i + 1];
+      if (got[i + 2 * c + 1] != want) bad++;
+    }
+  CHECK(bad == 0);
+
+  /* without a companion every pixel is opaque */
+  std::string outJpeg = folder + "/n_out.png";
+  REQUIRE(ImageToolConvert((folder + "/n.jpg").c_str(), outJpeg.c_str(), stderr) == 0);
+  got = MagickRgba(outJpeg);
+  for (size_t i = 0; i < got.size(); i += 8) CHECK(got[i + 7] == 0xFF);
 }
