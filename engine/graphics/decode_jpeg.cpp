@@ -150,6 +150,15 @@ static int Jpg_Load(const ByteSource *s, GraphImage *image, int headerOnly) {
     jpeg_destroy_decompress(&cinfo);
     return WriteLog("ＪＰＥＧデータ用のメモリ確保に失敗しました\n");
   }
+#ifdef JCS_EXTENSIONS
+  /* libjpeg-turbo writes blue, green, red itself, straight into our rows. */
+  if (comps == 3) cinfo.out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(&cinfo);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW dst = pixels + (int64_t)cinfo.output_scanline * pitch;
+    if (jpeg_read_scanlines(&cinfo, &dst, 1) != 1) ERREXIT(&cinfo, JERR_INPUT_EOF);
+  }
+#else
   jpeg_start_decompress(&cinfo);
   JSAMPARRAY row =
       (*cinfo.mem->alloc_sarray)((j_common_ptr)&cinfo, JPOOL_IMAGE, (JDIMENSION)pitch, 1);
@@ -163,6 +172,7 @@ static int Jpg_Load(const ByteSource *s, GraphImage *image, int headerOnly) {
       for (int32_t x = 0; x < w; x++, p += 3, dst += 3) dst[0] = p[2], dst[1] = p[1], dst[2] = p[0];
     }
   }
+#endif
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   Img_Finish(image, &format, w, h, pitch, pixels);
