@@ -562,3 +562,19 @@ TEST_CASE("palette indices past the file's colour table read black entries") {
   CHECK(Img32(im.Format.ColorTable[1]) == 0x445566);
   ReleaseGraphImage(&im);
 }
+
+TEST_CASE("a JPEG cut short after its header still decodes, with the library's warning logged") {
+  Bytes rgb(32 * 32 * 3);
+  for (size_t i = 0; i < rgb.size(); i++) rgb[i] = (unsigned char)(i * 7);
+  Bytes jpeg = MakeJpeg(32, 32, 3, rgb);
+  std::string logPath = StartTestLog("jpeg-cut");
+  GraphImage im;
+  std::string cut(jpeg.begin(), jpeg.begin() + jpeg.size() * 2 / 3);
+  CHECK(DecodeBytes(cut, &im) == 0);
+  CHECK(im.Width == 32);
+  ReleaseGraphImage(&im);
+  CHECK(ReadFileBytes(logPath).find("Premature end of JPEG file") != std::string::npos);
+  /* a file of the start marker alone never reaches any image data */
+  CHECK(DecodeBytes(std::string(jpeg.begin(), jpeg.begin() + 2), &im) == -1);
+  Log.disabled = 1;
+}
