@@ -94,6 +94,14 @@ int DecodeImageSource(const ByteSource *source, GraphImage *image);
 int ReadImageSourceInfo(const ByteSource *source, GraphImage *image, int *kind);
 const char *GetImageKindName(int kind);
 
+/* By file name through the file layer (archives included), opened with
+ * neither cache nor asynchronous reading: 0 or -1. */
+int LoadGraphImageFile(const char *fileName, GraphImage *image);
+/* The image and its "_a" companion: -1 when the image fails, 0 when the
+ * companion was loaded into alpha, 1 when there is none or it does not
+ * decode (the image stays valid). */
+int LoadGraphImageWithAlpha(const char *fileName, GraphImage *image, GraphImage *alpha);
+
 /* "DATA\back.png" -> "DATA\back_a.png"; -1 when it does not fit in
  * ALPHA_NAME_SIZE bytes. */
 int MakeAlphaCompanionName(const char *fileName, char *out);
