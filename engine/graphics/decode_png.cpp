@@ -75,6 +75,7 @@ static int Png_Load(const ByteSource *s, GraphImage *image, int headerOnly) {
   int expand = (colorType == PNG_COLOR_TYPE_GRAY && depth <= 8) || trns;
   if (expand) png_set_expand(png);
   png_set_bgr(png);
+  png_set_interlace_handling(png); /* interlaced files come out as whole rows */
   png_read_update_info(png, info);
   int32_t pitch = (int32_t)png_get_rowbytes(png, info);
   int channels = png_get_channels(png, info);
