@@ -39,6 +39,25 @@ static const DdsFormatCode sDdsCodes[] = {
     {35, 32, 0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
 };
 
+/* Channel value of `pixel` widened to 8 bits by repeating its bits. */
+static uint8_t Dds_Widen(uint32_t pixel, uint32_t mask, int shift, int bits) {
+  if (bits == 0) return 0;
+  uint32_t v = ((pixel & mask) >> shift) << (8 - bits);
+  for (int s = bits; s < 8; s *= 2) v |= v >> s;
+  return (uint8_t)v;
+}
+
+/* 8-bit direct colour (R3G3B2): every later conversion reads 8-bit pixels
+ * through the colour table, so the table spells out each value's colour. */
+static void Dds_FillTable(ColorFormat *f) {
+  for (uint32_t i = 0; i < COLOR_TABLE_SIZE; i++) {
+    f->ColorTable[i][0] = Dds_Widen(i, f->BlueBitmask, f->BlueShift, f->BlueBits);
+    f->ColorTable[i][1] = Dds_Widen(i, f->GreenBitmask, f->GreenShift, f->GreenBits);
+    f->ColorTable[i][2] = Dds_Widen(i, f->RedBitmask, f->RedShift, f->RedBits);
+    f->ColorTable[i][3] = 0;
+  }
+}
+
 static int Dds_Broken(const char *what) {
   return WriteLogFormat("ＤＤＳファイルが壊れています(%s)\n", what);
 }
@@ -70,6 +89,8 @@ static int Dds_Load(const ByteSource *s, GraphImage *image, int headerOnly) {
   } else {
     return WriteLog("対応していないＤＤＳ形式です\n");
   }
+
+  if (format.ColorBitDepth == 8) Dds_FillTable(&format);
 
   if (w == 0 || h == 0 || w > IMAGE_MAX_SIDE || h > IMAGE_MAX_SIDE)
     return WriteLogFormat("ＤＤＳファイルの大きさが不正です(%u x %u)\n", (unsigned)w, (unsigned)h);

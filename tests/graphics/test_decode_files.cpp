@@ -356,6 +356,15 @@ TEST_CASE(
   CHECK(im.Format.SpareBitmask == 0);
   ReleaseGraphImage(&im);
 
+  /* 8-bit R3G3B2: the colour table spells out every value, bits repeated */
+  REQUIRE(DecodeBytes(Str(MakeDds(4, 1, 0, 0, 4, 27, 0, nullptr, {0xE0, 0x1C, 0x03, 0x49})), &im,
+                      DecodeDds) == 0);
+  CHECK(im.Format.ColorBitDepth == 8);
+  CHECK(Img32(im.Format.ColorTable[0xE0]) == 0x00FF0000);
+  CHECK(Img32(im.Format.ColorTable[0x03]) == 0x000000FF);
+  CHECK(Img32(im.Format.ColorTable[0x49]) == 0x00494955); /* 010 010 01 */
+  ReleaseGraphImage(&im);
+
   CHECK(DecodeBytes(Str(MakeDds(1, 1, 0, 0, 4, 50, 0, nullptr, a2r10)), &im, DecodeDds) == -1);
 }
 
