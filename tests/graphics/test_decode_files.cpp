@@ -2,7 +2,7 @@
  * test_decode_files.cpp - decoders over small hand-built files: the variants
  * ImageMagick does not write (RLE4, bit fields, top-down rows, 16-bit TGA,
  * DDS masks and format codes, "BGRA"), PNG and JPEG written here with the
- * libraries, the design's edge cases, and broken input of every kind.
+ * libraries, the edge cases that matter, and broken input of every kind.
  */
 #include <doctest/doctest.h>
 
@@ -29,7 +29,7 @@ static void Put32(Bytes &b, uint32_t v) { Put16(b, v & 0xFFFF), Put16(b, v >> 16
 
 /* ---- builders ---------------------------------------------------------- */
 
-struct BmpSpec {
+struct BmpLayout {
   int32_t width, height;
   int bitCount;
   uint32_t compression;
@@ -37,7 +37,7 @@ struct BmpSpec {
   Bytes data;
 };
 
-static Bytes MakeBmp(const BmpSpec &s) {
+static Bytes MakeBmp(const BmpLayout &s) {
   Bytes b;
   uint32_t offset = 14 + 40 + 4 * (uint32_t)s.table.size();
   b.push_back('B'), b.push_back('M');

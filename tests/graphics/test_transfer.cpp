@@ -219,7 +219,7 @@ TEST_CASE("the general rule scales channels so that full values stay full") {
       CHECK(out[i] == c.expect(c.q.pixels[i]));
     }
   }
-  /* the design's example: white 565 through the general rule is white */
+  /* white 565 is white through the general rule, not through the direct formula */
   Pixels out;
   Run({&k565, &kA888, {0xFFFF}, 1, {}}, &out);
   CHECK((out[0] & 0xFFFFFF) == 0xFFFFFFu);
