@@ -1,0 +1,83 @@
+/*
+ * draw_state.h - the engine-wide draw state: target, draw area, blend mode
+ * and value, bright colour, blend graph and filter mode, and the rectangle
+ * clipping rule every drawing path uses.
+ *
+ * Target, window rectangle, draw area, requested area, the area-empty flag
+ * and the target size are written only by the drawing front-end
+ * (SetDrawTarget, SetClipArea); the devices read the rest when they draw.
+ */
+#ifndef ZEMLO_GRAPHICS_DRAW_STATE_H
+#define ZEMLO_GRAPHICS_DRAW_STATE_H
+
+#include <stdint.h>
+
+/* Right and bottom are exclusive. */
+struct RectInt {
+  int32_t Left, Top, Right, Bottom;
+};
+
+struct RectFloat {
+  float Left, Top, Right, Bottom;
+};
+
+/* Blend modes shared by every device. */
+enum {
+  BLEND_NONE = 0,
+  BLEND_ALPHA = 1,
+  BLEND_ADD = 2,
+  BLEND_SUBTRACT = 3,
+  BLEND_MULTIPLY = 4,
+  BLEND_ADD_INNER = 5, /* the add step inside subtract */
+  BLEND_KEEP_TARGET = 8,
+  BLEND_INVERT = 9,
+};
+
+enum { DRAW_TARGET_BACK = -2, DRAW_TARGET_FRONT = -4 };
+
+struct DrawStateRecord {
+  int32_t Target;
+  RectInt WindowRect;
+  RectInt DrawArea;
+  RectFloat DrawAreaF;
+  RectInt RequestedArea;
+  int AreaEmpty;
+  int32_t TargetWidth, TargetHeight;
+  int32_t BlendMode;
+  int32_t BlendValue;
+  int32_t BlendGraph;
+  int32_t BlendGraphValue1, BlendGraphValue2;
+  uint32_t BrightColor; /* 0x00RRGGBB */
+  int32_t DrawMode;     /* texture filtering choice */
+  uint32_t DeviceColor; /* (alpha << 24) | bright colour, handed to the devices */
+};
+
+extern DrawStateRecord DrawState;
+
+/* What the draw state needs from the window, graphics-handle and device
+ * layers. Each layer fills its entries when it starts; an empty entry means
+ * the layer is absent (no waiting, every handle invalid, no device). */
+struct DrawStateHooks {
+  int (*IsApplicationActive)(void);
+  int (*WaitWhileInactive)(void);
+  int (*IsGraphHandleValid)(int32_t handle);
+  int (*Direct3DAvailable)(void);
+  void (*PassBlendGraph)(int32_t handle, int32_t value1, int32_t value2);      /* Direct3D */
+  void (*BuildBlendImageRamp)(int32_t handle, int32_t value1, int32_t value2); /* software */
+  void (*PassFilterMode)(int32_t mode);
+};
+
+extern DrawStateHooks DrawHooks;
+
+void ResetDrawState(void);
+void GetClipArea(RectInt *out);
+void ClipRectangle(RectInt *rect, const RectInt *bounds);
+int SetBlendState(int32_t mode, int32_t value);
+int SetTintRgb(int32_t red, int32_t green, int32_t blue);
+void SetTintColorValue(uint32_t rgb);
+int SetBlendImageGraph(int32_t handle, int32_t value1, int32_t value2);
+int SetFilterMode(int32_t mode);
+int32_t GetDrawTarget(void);
+int32_t GetFilterMode(void);
+
+#endif

@@ -1,0 +1,54 @@
+/*
+ * test_image_load.cpp - loading images by file name through the file layer,
+ * with and without an alpha companion.
+ */
+#include <doctest/doctest.h>
+
+#include <string>
+
+#include "../file/file_test_support.h"
+#include "core/memory.h"
+#include "graphics/image.h"
+
+/* A 2 x 1 "BGRA" file: the smallest format to write by hand. */
+static std::string Bgra(unsigned char first, unsigned char second) {
+  std::string b("BGRA\x08\x08\x08\x08\x02\0\0\0\x01\0\0\0", 16);
+  b += std::string(4, (char)first) + std::string(4, (char)second);
+  return b;
+}
+
+TEST_CASE("images load by name, and the alpha companion is found next to them") {
+  FileLayerFixture fx("image-load");
+  WriteFileBytes(fx.Path("back.bgra"), Bgra(0x10, 0x20));
+  WriteFileBytes(fx.Path("back_a.bgra"), Bgra(0x80, 0xFF));
+  WriteFileBytes(fx.Path("lone.bgra"), Bgra(1, 2));
+  WriteFileBytes(fx.Path("odd.bgra"), Bgra(3, 4));
+  WriteFileBytes(fx.Path("odd_a.bgra"), "not an image");
+  int32_t blocks = TrackedMemory.blockCount;
+  GraphImage image, alpha;
+
+  REQUIRE(LoadGraphImageFile("back.bgra", &image) == 0);
+  CHECK(image.Width == 2);
+  CHECK(((unsigned char *)image.Pixels)[4] == 0x20);
+  ReleaseGraphImage(&image);
+
+  REQUIRE(LoadGraphImageWithAlpha("back.bgra", &image, &alpha) == 0);
+  CHECK(((unsigned char *)alpha.Pixels)[0] == 0x80);
+  ReleaseGraphImage(&image);
+  ReleaseGraphImage(&alpha);
+
+  CHECK(LoadGraphImageWithAlpha("lone.bgra", &image, &alpha) == 1);
+  CHECK(image.Pixels != nullptr);
+  CHECK(alpha.Pixels == nullptr);
+  ReleaseGraphImage(&image);
+
+  CHECK(LoadGraphImageWithAlpha("odd.bgra", &image, &alpha) == 1);
+  CHECK(alpha.Pixels == nullptr);
+  ReleaseGraphImage(&image);
+
+  CHECK(LoadGraphImageWithAlpha("missing.bgra", &image, &alpha) == -1);
+  CHECK(LoadGraphImageFile("odd_a.bgra", &image) == -1);
+  CHECK(image.Pixels == nullptr);
+  CHECK(CountOpenInputFiles() == 0);
+  CHECK(TrackedMemory.blockCount == blocks);
+}
