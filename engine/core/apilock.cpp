@@ -19,8 +19,21 @@
 ApiLockState ApiLock;
 volatile int QuitRequested;
 
+/* Two threads may make their first entry at the same moment: creation is
+ * guarded by a spin flag, and `created` is published only once the guard
+ * and the events exist. */
+static int sCreating;
+static void ApiLock_Create(void);
+
+static void ApiLock_CreateOnce(void) {
+  while (__atomic_exchange_n(&sCreating, 1, __ATOMIC_ACQUIRE)) Sys_Sleep(0);
+  if (!__atomic_load_n(&ApiLock.created, __ATOMIC_ACQUIRE)) ApiLock_Create();
+  __atomic_store_n(&sCreating, 0, __ATOMIC_RELEASE);
+}
+
+static int ApiLock_Exists(void) { return __atomic_load_n(&ApiLock.created, __ATOMIC_ACQUIRE); }
+
 static void ApiLock_Create(void) {
-  ApiLock.created = 1;
   for (int i = 0; i < API_LOCK_QUEUE_SIZE; i++) {
     ApiLock.queue[i].threadId = 0;
     ApiLock.queue[i].event = Sys_CreateEvent();
@@ -30,6 +43,7 @@ static void ApiLock_Create(void) {
   ApiLock.owner = API_LOCK_NO_OWNER;
   ApiLock.depth = 0;
   ApiLock.queueLength = 0;
+  __atomic_store_n(&ApiLock.created, 1, __ATOMIC_RELEASE);
 }
 
 /* Removes entry i; its event goes to the last used slot. Guard held. */
@@ -80,7 +94,7 @@ static int ApiLock_TryAcquire(uint32_t me, SysEvent **wait) {
 }
 
 void EnterApiLock(void) {
-  if (!ApiLock.created) ApiLock_Create();
+  if (!ApiLock_Exists()) ApiLock_CreateOnce();
   uint32_t me = Sys_CurrentThreadId();
   for (;;) {
     SysEvent *wait;
@@ -98,7 +112,7 @@ void EnterApiLock(void) {
 }
 
 int EnterApiLockUntilQuit(void) {
-  if (!ApiLock.created) ApiLock_Create();
+  if (!ApiLock_Exists()) ApiLock_CreateOnce();
   uint32_t me = Sys_CurrentThreadId();
   for (;;) {
     SysEvent *wait;

@@ -194,9 +194,18 @@ TEST_CASE_FIXTURE(PumpFixture,
     return 0;
   };
   std::thread t(MessageThread, nullptr);
-  Sys_Sleep(200);
+  /* Wait for six passes (about 100 ms; longer on a busy machine). The
+   * passes are recorded under the lock, so the count is read under it. */
+  size_t passes = 0;
+  for (uint32_t waited = Sys_Milliseconds(); Sys_Milliseconds() - waited < 5000;) {
+    EnterApiLock();
+    passes = passTimes.size();
+    if (passes >= 6) QuitRequested = 1;
+    LeaveApiLock();
+    if (passes >= 6) break;
+    Sys_Sleep(5);
+  }
   EnterApiLock();
-  size_t passes = passTimes.size();
   QuitRequested = 1;
   WakeApiLockWaiters();
   LeaveApiLock();
@@ -204,8 +213,7 @@ TEST_CASE_FIXTURE(PumpFixture,
   while (!WindowState.MessageThreadEnded && Sys_Milliseconds() - start < 2000) Sys_Sleep(1);
   CHECK(WindowState.MessageThreadEnded == 1);
   t.join();
-  /* 200 ms / 17 ms: about 11 passes; allow for a slow machine. */
-  CHECK(passes >= 5);
-  CHECK(passes <= 13);
+  CHECK(passes >= 6);
+  /* Paced, not spinning: each pass at least one period after the last. */
   for (size_t i = 1; i < passes; i++) CHECK(passTimes[i] - passTimes[i - 1] >= 16);
 }
