@@ -13,24 +13,6 @@
 
 namespace {
 
-/* Runs the engine in a fresh folder and returns its Log.txt, times masked. */
-struct EngineRun {
-  std::string folder, log;
-  int initResult = -2;
-};
-
-std::vector<std::string> Lines(const std::string &log) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < log.size()) {
-    size_t end = log.find("\r\n", i);
-    if (end == std::string::npos) end = log.size();
-    out.push_back(log.substr(i, end - i));
-    i = end + 2;
-  }
-  return out;
-}
-
 /* True when every wanted line appears, in this order, among the lines. */
 bool InOrder(const std::vector<std::string> &lines, const std::vector<std::string> &wanted) {
   size_t w = 0;
@@ -58,7 +40,7 @@ TEST_CASE("start-up and shut-down write their log lines in order") {
   CHECK(EndingFlag == 1);
   CHECK(ApiLock.created == 0);
 
-  std::vector<std::string> lines = Lines(NormalizeLogTimes(ReadFileBytes(folder + "/Log.txt")));
+  std::vector<std::string> lines = LogLines(folder);
   REQUIRE(lines.size() > 6);
   CHECK(lines[0] == "T:システムの情報を出力します");
   CHECK(lines[1] == "T:\tＺＥＭＬＯ Ver2.24c");
@@ -108,7 +90,7 @@ TEST_CASE("with the log switched off no Log.txt is created") {
 TEST_CASE("ExitWithError logs its text, shuts the engine down and exits with -1") {
   std::string folder = MakeTempFolder("exit");
   CHECK(RunSiblingProgram("exit_probe", folder) == -1);
-  std::vector<std::string> lines = Lines(NormalizeLogTimes(ReadFileBytes(folder + "/Log.txt")));
+  std::vector<std::string> lines = LogLines(folder);
   CHECK(InOrder(lines, {"T:ＣＯＭの初期化... 成功しました", "T:致命的なエラー 7 で終了します",
                         "T:ＣＯＭを終了... 完了",
                         "T:Alloc memory dump\tTotal size:0(0.000kb)  Alloc num:0"}));

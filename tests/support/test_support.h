@@ -25,6 +25,10 @@ int RunSiblingProgram(const char *name, const std::string &argument);
  * ZEMLO_TEST_MEDIA environment variable, reached through Z: under Wine). */
 std::string MediaPath(const char *name);
 
+/* The lines of a folder's Log.txt, CR LF removed, times masked as by
+ * NormalizeLogTimes. */
+std::vector<std::string> LogLines(const std::string &folder);
+
 /* Points the log at a fresh folder and opens it there, as start-up does. */
 std::string StartTestLog(const char *tag);
 

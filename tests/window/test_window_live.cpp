@@ -20,19 +20,6 @@ namespace {
 
 const char kTitle[] = "ZemloLiveTest";
 
-std::vector<std::string> LogLines(const std::string &folder) {
-  std::string log = NormalizeLogTimes(ReadFileBytes(folder + "/Log.txt"));
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < log.size()) {
-    size_t end = log.find("\r\n", i);
-    if (end == std::string::npos) end = log.size();
-    out.push_back(log.substr(i, end - i));
-    i = end + 2;
-  }
-  return out;
-}
-
 /* Index of the first line at or after `from` that contains `text`, or -1. */
 int FindLine(const std::vector<std::string> &lines, const std::string &text, int from) {
   for (int i = from; i < (int)lines.size(); i++)

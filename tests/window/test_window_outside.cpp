@@ -49,19 +49,6 @@ DWORD ExitCode(HANDLE process) {
   return code;
 }
 
-std::vector<std::string> LogLines(const std::string &folder) {
-  std::string log = NormalizeLogTimes(ReadFileBytes(folder + "/Log.txt"));
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < log.size()) {
-    size_t end = log.find("\r\n", i);
-    if (end == std::string::npos) end = log.size();
-    out.push_back(log.substr(i, end - i));
-    i = end + 2;
-  }
-  return out;
-}
-
 /* Starts the game in hold mode and waits until it is up. */
 struct RunningGame {
   std::string folder = MakeTempFolder("window-app");
