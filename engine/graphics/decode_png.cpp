@@ -40,10 +40,36 @@ static void Png_Warning(png_structp, png_const_charp text) {
   WriteLogFormat("ＰＮＧデコーダの警告: %s\n", text);
 }
 
+enum { PNG_CHUNK_EXTRA = 8 << 20 };
+
+/* Walks the chunk headers after the signature: a chunk that says it is
+ * longer than what the file still holds is refused here, before the library
+ * sizes a buffer by it. The position is put back. 0 or -1. */
+static int Png_CheckChunkLengths(const ByteSource *s) {
+  int32_t start = Img_Tell(s), left = Img_Remaining(s) - PNG_SIGNATURE_SIZE;
+  int result = 0;
+  Img_Seek(s, PNG_SIGNATURE_SIZE, 1);
+  unsigned char header[8];
+  while (left >= 8 && Img_Read(s, header, 8) == 0) {
+    uint32_t length = (uint32_t)header[0] << 24 | header[1] << 16 | header[2] << 8 | header[3];
+    left -= 8;
+    if ((uint64_t)length + 4 > (uint64_t)left) {
+      result = WriteLog("ＰＮＧデコーダ: チャンクの長さがファイルを越えています\n");
+      break;
+    }
+    if (memcmp(header + 4, "IEND", 4) == 0) break;
+    Img_Seek(s, (int32_t)length + 4, 1);
+    left -= (int32_t)length + 4;
+  }
+  Img_Seek(s, start, 0);
+  return result;
+}
+
 static int Png_Load(const ByteSource *s, GraphImage *image, int headerOnly) {
   unsigned char sig[PNG_SIGNATURE_SIZE];
   if (Img_Read(s, sig, sizeof(sig)) < 0 || png_sig_cmp(sig, 0, sizeof(sig)) != 0) return -1;
   Img_Seek(s, -PNG_SIGNATURE_SIZE, 1);
+  if (Png_CheckChunkLengths(s) < 0) return -1;
 
   PngReader reader = {s, Img_Remaining(s)};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, Png_Error, Png_Warning);
@@ -63,6 +89,11 @@ static int Png_Load(const ByteSource *s, GraphImage *image, int headerOnly) {
     return -1;
   }
   png_set_read_fn(png, &reader, Png_Read);
+  /* A chunk's stated length buys an allocation before a byte is read: no
+   * chunk can be longer than the file, and decompressed text or colour
+   * profiles get a few MiB on top. */
+  png_set_chunk_malloc_max(png, (png_alloc_size_t)reader.remaining + PNG_CHUNK_EXTRA);
+  png_set_user_limits(png, IMAGE_MAX_SIDE, IMAGE_MAX_SIDE);
   png_read_info(png, info);
   png_uint_32 w = 0, h = 0;
   int depth = 0, colorType = 0;

@@ -456,6 +456,18 @@ TEST_CASE("data no decoder accepts give -1 and no pixel block") {
   CHECK(DecodeBytes("", &im) == -1);
 }
 
+TEST_CASE("a PNG chunk that claims more bytes than the file holds is refused before decoding") {
+  std::string path = StartTestLog("png-chunk-length");
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  png += std::string("\0\0\0\x0dIHDR", 8) + std::string("\0\0\0\x06\0\0\0\x05\x08\x03\0\0\0", 13) +
+         "CRC!";
+  png += std::string("\x61\0\0\x25tEXt", 8) + "date:created" + std::string(40, '\xff');
+  GraphImage im;
+  CHECK(DecodeBytes(png, &im) == -1);
+  CHECK(im.Pixels == nullptr);
+  CHECK(ReadFileBytes(path).find("チャンクの長さがファイルを越えています") != std::string::npos);
+}
+
 /* A few bytes of pixel data for the samples below. */
 static Bytes Rgb(int n) {
   Bytes b;
