@@ -3,8 +3,13 @@
 # what the engine's input functions see while xdotool moves the pointer and
 # holds keys and buttons in its window.
 # Arguments: the folder of input_app.exe, the Wine runner, and "directinput"
-# or "fallback" (the log line start-up must have written; the fallback run
-# is started with DirectInput disabled through WINEDLLOVERRIDES).
+# or "fallback" (the log lines start-up must have written).
+#
+# The fallback run needs both DirectInput versions gone while Wine's own
+# joystick calls (winmm, which loads dinput8 itself) keep working: CTest
+# disables dinput through WINEDLLOVERRIDES, and this script points the
+# DirectInput 8 COM class at a DLL that does not exist for the run,
+# restoring the registration afterwards.
 set -u
 BIN=$1
 WINE=$2
@@ -15,14 +20,28 @@ fail() {
   exit 1
 }
 
+DI8_CLASS='HKLM\Software\Classes\CLSID\{25E609E4-B259-11CF-BFC7-444553540000}\InprocServer32'
+di8_server=
+reg_value() { "$WINE" reg query "$DI8_CLASS" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'; }
+set_di8_server() { "$WINE" reg add "$DI8_CLASS" /ve /d "$1" /f >/dev/null 2>&1; }
+
 dir=$(mktemp -d)
 pid=
 cleanup() {
   xdotool keyup Escape space a mouseup 1 >/dev/null 2>&1
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$di8_server" ] && set_di8_server "$di8_server"
   rm -rf "$dir"
 }
 trap cleanup EXIT
+trap 'exit 1' TERM INT
+if [ "$MODE" = fallback ]; then
+  di8_server=$(reg_value)
+  [ -n "$di8_server" ] || fail "no DirectInput 8 class registration found"
+  # A run killed before its clean-up left the class hidden.
+  case "$di8_server" in *zemlo-no-dinput8*) di8_server='C:\windows\system32\dinput8.dll' ;; esac
+  set_di8_server 'C:\windows\system32\zemlo-no-dinput8.dll' || fail "could not hide DirectInput 8"
+fi
 cd "$dir" || exit 1
 "$WINE" "$BIN/input_app.exe" watch >app.out 2>&1 &
 pid=$!
@@ -31,7 +50,7 @@ for _ in $(seq 200); do [ -f ready.txt ] && break; sleep 0.1; done
 
 id=$(xdotool search --name '^ZemloInputTest$' | head -n 1)
 [ -n "$id" ] || fail "no X window named ZemloInputTest"
-read -r cx cy <geometry.txt
+read -r cx cy < <(tr -d '\r' <geometry.txt) # written in text mode: CR LF
 xdotool windowfocus "$id"
 sleep 0.3
 
@@ -39,7 +58,7 @@ sleep 0.3
 expect_state() {
   local want=$1 what=$2 got=
   for _ in $(seq 60); do
-    got=$(tail -n 1 state.txt 2>/dev/null)
+    got=$(tail -n 1 state.txt 2>/dev/null | tr -d '\r')
     [ "$got" = "$want" ] && { echo "ok: $what ($got)"; return 0; }
     sleep 0.05
   done
@@ -80,7 +99,8 @@ xdotool keydown a
 for _ in $(seq 60); do [ -s waited.txt ] && break; sleep 0.05; done
 xdotool keyup a
 [ -s waited.txt ] || fail "WaitAnyInput did not end on a press"
-[ "$(cat waited.txt)" = "30" ] || fail "WaitAnyInput returned $(cat waited.txt), wanted 30"
+waited=$(tr -d '\r\n' <waited.txt)
+[ "$waited" = 30 ] || fail "WaitAnyInput returned $waited, wanted 30"
 echo "ok: WaitAnyInput waited for the release, then returned 30 for A"
 
 "$WINE" "$BIN/input_app.exe" close || fail "close helper found no window"
@@ -102,6 +122,7 @@ if [ "$MODE" = directinput ]; then
 else
   has "DirectInput7 の取得中... 取得に失敗。"
   has "DirectInput8 の取得を試みます...取得に失敗。DirectInput を使用しません。"
+  grep -q "zemlo-no-dinput8" <<<"$(reg_value)" || fail "the DirectInput 8 class was not hidden"
   has "パッドの数は 0 個です"
   has "入力関連の初期化をしました"
   has "入力関連の終了処理... 完了"
