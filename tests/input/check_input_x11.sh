@@ -28,7 +28,7 @@ set_di8_server() { "$WINE" reg add "$DI8_CLASS" /ve /d "$1" /f >/dev/null 2>&1; 
 dir=$(mktemp -d)
 pid=
 cleanup() {
-  xdotool keyup Escape space a mouseup 1 >/dev/null 2>&1
+  xdotool keyup Escape F1 space a mouseup 1 >/dev/null 2>&1
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   [ -n "$di8_server" ] && set_di8_server "$di8_server"
   rm -rf "$dir"
@@ -73,6 +73,14 @@ sleep 0.2
 expect_state "1 0 100 50 1" "Escape held: IsKeyDown(1) = 1, CheckAnyInput(7) = 1"
 xdotool keyup Escape
 expect_state "0 0 100 50 0" "Escape released"
+
+# F1 is read from DirectInput in DirectInput mode (Escape follows the Win32
+# key state there), from GetKeyboardState in the fallback.
+xdotool keydown F1
+sleep 0.2
+expect_state "0 0 100 50 59" "F1 held: CheckAnyInput(7) = 59"
+xdotool keyup F1
+expect_state "0 0 100 50 0" "F1 released"
 
 xdotool mousedown 1
 sleep 0.2
