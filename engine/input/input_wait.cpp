@@ -14,12 +14,13 @@ enum {
 };
 
 int WaitMilliseconds(int ms) {
-  int start = GetTickMilliseconds(0);
+  uint32_t start = (uint32_t)GetTickMilliseconds(0);
   if (ProcessMessage() != 0) return 0;
-  int deadline = start + ms;
+  /* Unsigned sums and a signed difference: the tick counter may wrap
+   * while we wait. */
+  uint32_t deadline = start + (uint32_t)ms;
   for (;;) {
-    /* Signed difference: the tick counter may wrap while we wait. */
-    if ((int32_t)((uint32_t)GetTickMilliseconds(0) - (uint32_t)deadline) >= 0) return 0;
+    if ((int32_t)((uint32_t)GetTickMilliseconds(0) - deadline) >= 0) return 0;
     Sys_Sleep(WAIT_STEP_MS);
     if (ProcessMessage() != 0) return 0;
   }
