@@ -19,19 +19,6 @@ namespace {
 
 const char kTitle[] = "ZemloInputLive";
 
-std::vector<std::string> LogLines(const std::string &folder) {
-  std::string log = NormalizeLogTimes(ReadFileBytes(folder + "/Log.txt"));
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < log.size()) {
-    size_t end = log.find("\r\n", i);
-    if (end == std::string::npos) end = log.size();
-    out.push_back(log.substr(i, end - i));
-    i = end + 2;
-  }
-  return out;
-}
-
 /* Index of the first line equal to `text`, or -1. */
 int LineIndex(const std::vector<std::string> &lines, const std::string &text) {
   for (int i = 0; i < (int)lines.size(); i++)
