@@ -13,6 +13,7 @@
 
 #include "../display/display.h"
 #include "../file/folder.h"
+#include "../input/input.h"
 #include "../sound/sound.h"
 #include "../window/window.h"
 #include "apilock.h"
@@ -59,7 +60,7 @@ static int Engine_Initialize(void) {
   LogSystemInformation();
   if (OsCode == OS_CODE_VISTA) SetTempPrimaryFlag(1);
 
-  if (Engine_StartCom() < 0 || CreateMainWindow() < 0) {
+  if (Engine_StartCom() < 0 || CreateMainWindow() < 0 || InitializeInput() < 0) {
     ShutdownEngineInternal();
     InitializingFlag = 0;
     return -1;
@@ -88,6 +89,7 @@ int InitializeEngine(void) {
 
 void ShutdownEngineInternal(void) {
   EndingFlag = 1;
+  ShutdownInput();
   EndSound();
   CloseMainWindow();
   Engine_EndCom();

@@ -18,6 +18,7 @@
 #include "../core/sys.h"
 #include "../core/sysinfo.h"
 #include "../display/display.h"
+#include "../input/input.h"
 #include "window.h"
 #include "window_sys.h"
 
@@ -396,11 +397,16 @@ void CloseMainWindow(void) {
 static void Win_OnActivate(WPARAM wParam) {
   WindowState.Active = LOWORD(wParam) != 0;
   if (WindowState.Creating) return;
-  /* Activated: the display checks for lost surfaces, resets itself in
-   * full-screen mode, input devices are re-acquired. Deactivated: input
-   * falls back to background cooperation; in full-screen mode the display
-   * minimises the window or ends the program. These arrive with the
-   * display and input subsystems. */
+  /* Activated: the display checks for lost surfaces and resets itself in
+   * full-screen mode (these arrive with the display). Deactivated, in
+   * full-screen mode the display minimises the window or ends the program.
+   * Input devices are re-acquired with the cooperation level that fits the
+   * new activation. */
+  if (WindowState.Active) {
+    if (WindowModeFlag || (EngineReadyFlag && HIWORD(wParam) == 0)) ReacquireInputDevices();
+  } else if (WindowModeFlag) {
+    ReacquireInputDevices();
+  }
 }
 
 static void Win_OnMove(LPARAM lParam) {

@@ -5,7 +5,9 @@ WIN_HOSTS=(i686-w64-mingw32 x86_64-w64-mingw32)
 export WINEPREFIX="$BUILD_DIR/wine"
 export WINEARCH=win64
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# A caller's overrides are kept (a test may disable more DLLs); they must
+# include mscoree,mshtml= themselves.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 say() { printf '[%s] %s\n' "$(basename "$0")" "$*"; }

@@ -1,0 +1,215 @@
+/* The input subsystem on the headless build: DirectInput is never there,
+ * so start-up takes the fallback and every read goes through the stand-in
+ * devices of input_posix.cpp, which the tests set. */
+#include <doctest/doctest.h>
+
+#include <atomic>
+#include <string.h>
+#include <string>
+#include <thread>
+
+#include "core/apilock.h"
+#include "core/engine.h"
+#include "core/sys.h"
+#include "input/input.h"
+#include "input/input_sys.h"
+#include "test_support.h"
+#include "zemlo.h"
+
+namespace {
+
+enum { VK_LBUTTON = 1, VK_CAPITAL = 20, VK_ESCAPE = 27, VK_A = 65, VK_Z = 90, VK_SPACE = 32 };
+
+/* Changes what the stand-in reports, under the lock the readers hold, and
+ * lets the millisecond pass after which the key table is read again. */
+void SetVirtualKey(int vk, int down) {
+  EnterApiLock();
+  InpPosix.VirtualKeys[vk] = down ? 0x80 : 0;
+  LeaveApiLock();
+  Sys_Sleep(2);
+}
+
+/* Runs the engine (log on) in a fresh folder with clean stand-in devices. */
+struct HeadlessEngine {
+  std::string folder;
+  char previous[FOLDER_TEXT_SIZE];
+  int initResult;
+  HeadlessEngine() {
+    InpPosix = InputPosixRecord();
+    folder = MakeTempFolder("input");
+    Sys_GetWorkingFolder(previous, sizeof(previous));
+    Sys_SetWorkingFolder(folder.c_str());
+    SetLogOutputEnabled(1);
+    initResult = InitializeEngine();
+  }
+  ~HeadlessEngine() {
+    ShutdownEngine();
+    Sys_SetWorkingFolder(previous);
+    InpPosix = InputPosixRecord();
+  }
+};
+
+bool Contains(const std::string &log, const char *text) {
+  return log.find(text) != std::string::npos;
+}
+
+}  // namespace
+
+TEST_CASE("start-up without DirectInput logs the fallback and polls eight pads") {
+  std::string folder;
+  {
+    HeadlessEngine e;
+    folder = e.folder;
+    REQUIRE(e.initResult == 0);
+    CHECK(InputState.NoDirectInput == 1);
+    CHECK(InputState.DirectInput == INPUT_FALLBACK_MARKER);
+    CHECK(InputState.PadCount == MAX_PADS);
+    CHECK(InitializeInput() == 0); /* already running */
+  }
+  CHECK(InputState.DirectInput == NULL);
+  CHECK(InputState.NoDirectInput == 1); /* the choice stays for the process */
+  std::string log = NormalizeLogTimes(ReadFileBytes(folder + "/Log.txt"));
+  size_t pads = log.find("T:\tパッドの数は 0 個です\r\n");
+  size_t done = log.find("T:入力関連の初期化をしました\r\n");
+  size_t end = log.find("T:入力関連の終了処理... 完了\r\n");
+  size_t com = log.find("T:ＣＯＭを終了... 完了\r\n");
+  REQUIRE(pads != std::string::npos);
+  REQUIRE(done != std::string::npos);
+  REQUIRE(end != std::string::npos);
+  REQUIRE(com != std::string::npos);
+  CHECK(pads < done);
+  CHECK(done < end);
+  CHECK(end < com); /* input ends before the window and COM */
+  CHECK_FALSE(Contains(log, "DirectInput 関連の終了処理"));
+}
+
+TEST_CASE("the fallback's joystick count reaches the log") {
+  InpPosix = InputPosixRecord();
+  InpPosix.JoystickCount = 3;
+  InpPosix.HasZAndR[1] = 1;
+  std::string folder = MakeTempFolder("input-pads");
+  char previous[FOLDER_TEXT_SIZE];
+  Sys_GetWorkingFolder(previous, sizeof(previous));
+  Sys_SetWorkingFolder(folder.c_str());
+  SetLogOutputEnabled(1);
+  REQUIRE(InitializeEngine() == 0);
+  CHECK(InputState.Pads[0].HasZAndR == 0);
+  CHECK(InputState.Pads[1].HasZAndR == 1);
+  ShutdownEngine();
+  Sys_SetWorkingFolder(previous);
+  InpPosix = InputPosixRecord();
+  CHECK(Contains(NormalizeLogTimes(ReadFileBytes(folder + "/Log.txt")), "パッドの数は 3 個です"));
+}
+
+TEST_CASE("keys: IsKeyDown and CheckAnyInput follow the Win32 key state") {
+  HeadlessEngine e;
+  REQUIRE(e.initResult == 0);
+  CHECK(IsKeyDown(KEY_ESCAPE) == 0);
+  CHECK(CheckAnyInput(7) == 0);
+
+  SetVirtualKey(VK_ESCAPE, 1);
+  CHECK(IsKeyDown(KEY_ESCAPE) == 1);
+  CHECK(CheckAnyInput(1) == KEY_ESCAPE);
+  CHECK(CheckAnyInput(4) == 0); /* the keyboard only with flag 1 */
+  SetVirtualKey(VK_ESCAPE, 0);
+  CHECK(IsKeyDown(KEY_ESCAPE) == 0);
+
+  SetVirtualKey(VK_CAPITAL, 1); /* Caps Lock alone counts as nothing */
+  CHECK(IsKeyDown(KEY_CAPSLOCK) == 1);
+  CHECK(CheckAnyInput(1) == 0);
+  SetVirtualKey(VK_A, 1);
+  CHECK(CheckAnyInput(1) == 30);
+  SetVirtualKey(VK_A, 0);
+  SetVirtualKey(VK_CAPITAL, 0);
+
+  CHECK(IsKeyDown(-1) == 0);
+  CHECK(IsKeyDown(KEY_STATE_SIZE) == 0);
+}
+
+TEST_CASE("mouse: fallback button bits, CheckAnyInput flag 4, position") {
+  HeadlessEngine e;
+  REQUIRE(e.initResult == 0);
+  CHECK(GetMouseButtons() == 0);
+  SetVirtualKey(VK_LBUTTON, 1);
+  CHECK(GetMouseButtons() == 1);
+  CHECK(CheckAnyInput(4) == -1);
+  CHECK(CheckAnyInput(1) == 0); /* a button is no key */
+  CHECK(CheckAnyInput(7) == -1);
+  SetVirtualKey(VK_LBUTTON, 0);
+  CHECK(CheckAnyInput(7) == 0);
+
+  InpPosix.CursorX = 100;
+  InpPosix.CursorY = 50;
+  int x = -7, y = -7;
+  CHECK(GetMousePosition(&x, &y) == 0);
+  CHECK(x == 100);
+  CHECK(y == 50);
+  CHECK(GetMousePosition(NULL, &y) == 0);
+  CHECK(GetMousePosition(&x, NULL) == 0);
+}
+
+TEST_CASE("pads: fallback joysticks, keyboard merging and pad numbers") {
+  HeadlessEngine e;
+  REQUIRE(e.initResult == 0);
+  /* No joystick: every pad reads as nothing, the keyboard still merges. */
+  CHECK(GetPadInputBits(1) == 0);
+  SetVirtualKey(VK_Z, 1);
+  CHECK(GetPadInputBits(PAD_TYPE_KEYBOARD) == 0x10);
+  CHECK(GetPadInputBits(PAD_TYPE_KEYBOARD | 1) == 0x10);
+  CHECK(GetPadInputBits(PAD_TYPE_KEYBOARD | 9) == 0x10); /* no pad 9: keyboard only */
+  CHECK(GetPadInputBits(1) == 0);
+  SetVirtualKey(VK_Z, 0);
+
+  EnterApiLock();
+  InpPosix.JoystickCount = 2;
+  InpPosix.Joysticks[0] = {32767, 32767, 0, 0, 0};   /* centred */
+  InpPosix.Joysticks[1] = {16384, 32768, 0, 0, 0x3}; /* left, buttons 0 and 1 */
+  LeaveApiLock();
+  Sys_Sleep(2);
+  CHECK(GetPadInputBits(2) == (0x2 | 0x10 | 0x20));
+  CHECK(GetPadInputBits(1) == 0);
+  CHECK(GetPadInputBits(9) == 0);
+  CHECK(GetPadInputBits(0) == 0);
+  CHECK(CheckAnyInput(1) == -1); /* a pad counts with the keyboard */
+  CHECK(CheckAnyInput(2) == 0);
+  CHECK(CheckAnyInput(4) == 0);
+
+  SetVirtualKey(VK_SPACE, 1);
+  CHECK(GetPadInputBits(PAD_TYPE_KEYBOARD | 2) == (0x2 | 0x10 | 0x20 | 0x2000));
+  CHECK(CheckAnyInput(1) == 0x39); /* a key wins over the pads */
+  SetVirtualKey(VK_SPACE, 0);
+}
+
+TEST_CASE("WaitMilliseconds waits at least as long as asked") {
+  HeadlessEngine e;
+  REQUIRE(e.initResult == 0);
+  int start = GetTickMilliseconds(0);
+  CHECK(WaitMilliseconds(30) == 0);
+  CHECK(GetTickMilliseconds(0) - start >= 30);
+  start = GetTickMilliseconds(0);
+  CHECK(WaitMilliseconds(0) == 0);
+  CHECK(WaitMilliseconds(-5) == 0);
+  CHECK(GetTickMilliseconds(0) - start < 1000);
+}
+
+TEST_CASE("WaitAnyInput waits for release, then for a new press") {
+  HeadlessEngine e;
+  REQUIRE(e.initResult == 0);
+  SetVirtualKey(VK_SPACE, 1); /* still held from before the wait */
+  std::atomic<int> done{0}, result{0};
+  std::thread waiter([&] {
+    result = WaitAnyInput();
+    done = 1;
+  });
+  Sys_Sleep(60);
+  CHECK(done == 0); /* the held key does not end the wait */
+  SetVirtualKey(VK_SPACE, 0);
+  Sys_Sleep(60);
+  CHECK(done == 0); /* nor does letting go */
+  SetVirtualKey(VK_A, 1);
+  for (int i = 0; i < 1000 && !done; i++) Sys_Sleep(2);
+  CHECK(done == 1);
+  CHECK(result == 30);
+  waiter.join();
+  SetVirtualKey(VK_A, 0);
+}
