@@ -92,6 +92,18 @@ void WriteMemImgToBuffer(const ColorFormat *destFormat, int32_t destPitch, void 
 /* Rebuilds the run table over the whole image (types 0 and 1 with a table). */
 void BuildMemImgRuns(MEMIMG *image);
 
+/* Drawing, honouring the draw state (draw area, blend mode and value, bright
+ * colour). Nothing is drawn for mismatched pixel types, a palette or alpha
+ * destination, blend modes other than 0-4 or a zero blend value. */
+void PaintMemImg(MEMIMG *dest, const MEMIMG *source, int32_t x, int32_t y, int trans,
+                 const MEMIMG *blendImage);
+/* Into rect (x1, y1, x2, y2 as Left, Top, Right, Bottom); x2 < x1 or y2 < y1
+ * mirrors. Nearest sample; the blend image is read at the source position. */
+void PaintMemImgScaled(MEMIMG *dest, const MEMIMG *source, const RectInt *rect, int trans,
+                       const MEMIMG *blendImage);
+/* 1 (nothing drawn) for palette or alpha images, else 0. */
+int FillMemImgBlended(MEMIMG *image, const RectInt *rect, uint32_t colour);
+
 /* Tables. */
 void BuildBlendTables(int useMmx);
 void BuildBlendImageRamp(int32_t value1, int32_t value2);

@@ -1,0 +1,548 @@
+/*
+ * memimg_paint.cpp - the software renderer's drawing: PaintMemImg (an image
+ * at a position), PaintMemImgScaled (into a rectangle, stretched or
+ * mirrored) and FillMemImgBlended (a box in one colour).
+ *
+ * Every (pixel type, source kind, operation, tint, blend image,
+ * transparency) combination is one instance of MemPaint_Row, collected in
+ * one table and chosen once per call, so the pixel loop holds no decision
+ * besides the transparency test. The operation is the blend mode already
+ * resolved against its value: mode 1 at 255 is a copy, value 128 the
+ * shift-and-mask average, value 255 of add and subtract the unscaled form.
+ *
+ * Channel arithmetic: d' = d + floor(W * (s' - d) / 256) for one weight,
+ * with further weights each adding a factor and 8 bits of shift. Add and
+ * subtract work on whole pixels with carry masks (see MemPaint_AddCarry).
+ */
+#include <string.h>
+
+#include <type_traits>
+
+#include "../core/memory.h"
+#include "memimg.h"
+
+/* ---- resolved operations and source kinds -------------------------------- */
+
+enum {
+  OP_COPY,    /* whole pixel stored unchanged */
+  OP_SET,     /* d' = s' per channel (spare byte kept) */
+  OP_WEIGHT,  /* weights from alpha, blend image and/or value */
+  OP_MIX64,   /* 16-bit alpha blend through Mix64Table */
+  OP_HALF,    /* value 128: shift-and-mask average */
+  OP_ADD,     /* carry-mask add of t */
+  OP_SUB,     /* borrow-mask subtract of t */
+  OP_ADD_SAT, /* exact per-byte saturation (the MMX loops) */
+  OP_SUB_SAT,
+  OP_MUL,
+  OP_COUNT
+};
+
+enum { SRC_PLAIN, SRC_ALPHA, SRC_PALETTE, SRC_SOLID, SRC_COUNT };
+
+/* Per-call constants handed to every row. */
+struct PaintContext {
+  uint32_t TransColor;
+  int32_t Value;     /* blend value */
+  int32_t Mix;       /* Mix64 row: value / 4 */
+  int32_t Bright[3]; /* red, green, blue of the bright colour */
+  int32_t BlendStep; /* 1, or 0 for a solid fill (no blend image) */
+  int Scaled;        /* add / subtract of a scaled source: low bits ORed back */
+  uint32_t Solid;    /* colour for SRC_SOLID */
+  const void *Palette;
+};
+
+static uint32_t MemPaint_Palette[256]; /* scratch copy of the source palette */
+
+/* ---- pixel types --------------------------------------------------------- */
+
+struct Pix32 {
+  typedef uint32_t Word;
+  enum { BYTES = 4 };
+  static const uint32_t CLEAR_LOW = 0xFEFEFF, CARRY = 0x1010100, COLOR = 0xFFFFFF;
+  static const uint32_t LOW_BITS = 0x010100, HALF_MASK = 0x7F7F7F;
+  static int Red(uint32_t p) { return (int)(p >> 16 & 255); }
+  static int Green(uint32_t p) { return (int)(p >> 8 & 255); }
+  static int Blue(uint32_t p) { return (int)(p & 255); }
+  static int Max(int) { return 255; }
+  static uint32_t Pack(int r, int g, int b) { return (uint32_t)r << 16 | (uint32_t)g << 8 | b; }
+  /* channel width in bits above 8 is none: tint and weights use these values. */
+  static uint32_t CarryMask(uint32_t c) { return c - (c >> 8); }
+  static int MulShift(int) { return 8; }
+};
+
+struct Pix16 {
+  typedef uint16_t Word;
+  enum { BYTES = 2 };
+  static const uint32_t CLEAR_LOW = 0xF7DF, CARRY = 0x10820, COLOR = 0xFFFF;
+  static const uint32_t LOW_BITS = 0x0820, HALF_MASK = 0x7BEF;
+  static int Red(uint32_t p) { return (int)(p >> 11 & 31); }
+  static int Green(uint32_t p) { return (int)(p >> 5 & 63); }
+  static int Blue(uint32_t p) { return (int)(p & 31); }
+  static int Max(int ch) { return ch == 1 ? 63 : 31; }
+  static uint32_t Pack(int r, int g, int b) { return (uint32_t)r << 11 | (uint32_t)g << 5 | b; }
+  static uint32_t CarryMask(uint32_t c) {
+    return ((c >> 5) & 1) * 0x1F | ((c >> 11) & 1) * 0x7E0 | ((c >> 16) & 1) * 0xF800;
+  }
+  static int MulShift(int ch) { return ch == 1 ? 6 : 5; }
+};
+
+/* ---- per-pixel pieces ---------------------------------------------------- */
+
+template <class P>
+static int MemPaint_Ch(uint32_t p, int ch) {
+  return ch == 0 ? P::Red(p) : ch == 1 ? P::Green(p) : P::Blue(p);
+}
+
+/* d + floor(W * (s - d) / 2^shift) per channel. */
+template <class P>
+static uint32_t MemPaint_Weigh(uint32_t s, uint32_t d, int64_t w, int shift) {
+  int out[3];
+  for (int ch = 0; ch < 3; ch++) {
+    int sc = MemPaint_Ch<P>(s, ch), dc = MemPaint_Ch<P>(d, ch);
+    out[ch] = dc + (int)((w * (sc - dc)) >> shift);
+  }
+  return P::Pack(out[0], out[1], out[2]);
+}
+
+/* Whole-pixel add with carry masks: the operands lose the lowest bit of green
+ * and red so each channel's carry lands in a bit of its own; carried channels
+ * become the channel maximum. */
+template <class P>
+static uint32_t MemPaint_AddCarry(uint32_t t, uint32_t d, int scaled) {
+  uint32_t sum = (t & P::CLEAR_LOW) + (d & P::CLEAR_LOW);
+  uint32_t mask = P::CarryMask(sum & P::CARRY);
+  uint32_t r = ((sum & P::CLEAR_LOW) | mask) & P::COLOR;
+  if (scaled) r |= (t | d) & P::LOW_BITS;
+  return r;
+}
+
+template <class P>
+static uint32_t MemPaint_SubBorrow(uint32_t t, uint32_t d, int scaled) {
+  uint32_t diff = ((d & P::CLEAR_LOW) | P::CARRY) - (t & P::CLEAR_LOW);
+  uint32_t mask = P::CarryMask(~diff & P::CARRY);
+  uint32_t r = diff & P::CLEAR_LOW & ~mask & P::COLOR;
+  if (scaled) r |= (t | d) & P::LOW_BITS & ~mask;
+  return r;
+}
+
+template <class P>
+static uint32_t MemPaint_Saturate(uint32_t t, uint32_t d, int sign) {
+  int out[3];
+  for (int ch = 0; ch < 3; ch++) {
+    int v = MemPaint_Ch<P>(d, ch) + sign * MemPaint_Ch<P>(t, ch);
+    out[ch] = v < 0 ? 0 : v > P::Max(ch) ? P::Max(ch) : v;
+  }
+  return P::Pack(out[0], out[1], out[2]);
+}
+
+/* t for add and subtract: value (and alpha) applied to each channel. */
+template <class P, int Src>
+static uint32_t MemPaint_AddSource(uint32_t s, int a, const PaintContext *c) {
+  int out[3];
+  for (int ch = 0; ch < 3; ch++) {
+    int sc = MemPaint_Ch<P>(s, ch);
+    if (Src == SRC_ALPHA && a != 255)
+      out[ch] = (int)((int64_t)c->Value * a * sc >> 16);
+    else
+      out[ch] = BlendTables.ScaleTable[c->Value][sc];
+  }
+  return P::Pack(out[0], out[1], out[2]);
+}
+
+template <class P, int Src>
+static uint32_t MemPaint_Multiply(uint32_t s, uint32_t d, int a) {
+  int out[3];
+  for (int ch = 0; ch < 3; ch++) {
+    int prod = MemPaint_Ch<P>(s, ch) * MemPaint_Ch<P>(d, ch);
+    int shift = P::MulShift(ch);
+    out[ch] =
+        Src == SRC_ALPHA && a != 255 ? (int)(((int64_t)prod * a) >> (shift + 8)) : prod >> shift;
+  }
+  return P::Pack(out[0], out[1], out[2]);
+}
+
+/* ---- one row ------------------------------------------------------------- */
+
+template <class P, int Src, int Op, int Tint, int BlendImg, int Trans>
+static void MemPaint_Row(uint8_t *dst, const uint8_t *src, const uint8_t *blend, int32_t count,
+                         const PaintContext *c) {
+  typedef typename P::Word Word;
+  const int srcBytes = Src == SRC_ALPHA     ? 4
+                       : Src == SRC_PALETTE ? 1
+                       : Src == SRC_SOLID   ? 0
+                                            : P::BYTES;
+  for (int32_t i = 0; i < count; i++, dst += P::BYTES, src += srcBytes, blend += c->BlendStep) {
+    uint32_t raw, s;
+    int a = 255;
+    if (Src == SRC_SOLID) {
+      raw = s = c->Solid;
+    } else if (Src == SRC_PALETTE) {
+      raw = src[0];
+      s = MemPaint_Palette[raw];
+    } else if (Src == SRC_ALPHA) {
+      memcpy(&raw, src, 4);
+      s = raw & P::COLOR;
+      a = (int)(P::BYTES == 4 ? raw >> 24 : raw >> 16 & 255);
+    } else {
+      Word w;
+      memcpy(&w, src, sizeof(w));
+      raw = s = w;
+    }
+    if (Trans) {
+      if (Src == SRC_ALPHA ? a == 0 : raw == c->TransColor) continue;
+    }
+    Word dw;
+    memcpy(&dw, dst, sizeof(dw));
+    uint32_t d = dw;
+    uint32_t keep = P::BYTES == 4 ? d & 0xFF000000 : 0;
+    if (Tint)
+      s = P::Pack(BlendTables.ScaleTable[c->Bright[0]][P::Red(s)],
+                  BlendTables.ScaleTable[c->Bright[1]][P::Green(s)],
+                  BlendTables.ScaleTable[c->Bright[2]][P::Blue(s)]);
+    uint32_t out;
+    switch (Op) { /* resolved at compile time */
+      case OP_COPY:
+        out = Src == SRC_ALPHA && P::BYTES == 4 ? raw : s | (raw & ~P::COLOR);
+        break;
+      case OP_SET:
+        out = (s & P::COLOR) | keep;
+        break;
+      case OP_WEIGHT: {
+        int64_t w = 1;
+        int shift = 0;
+        if (BlendImg) w *= BlendTables.BlendImageRamp[*blend], shift += 8;
+        if (Src == SRC_ALPHA) w *= a, shift += 8;
+        if (c->Value >= 0) w *= c->Value, shift += 8; /* mode 1: the blend value */
+        out = (Src == SRC_ALPHA && a == 255 && c->Value < 0 && !BlendImg
+                   ? s
+                   : MemPaint_Weigh<P>(s, d, w, shift)) |
+              keep;
+        break;
+      }
+      case OP_MIX64:
+        out = P::Pack(BlendTables.Mix64Table[c->Mix][P::Red(s)][P::Red(d)],
+                      BlendTables.Mix64Table[c->Mix][P::Green(s)][P::Green(d)],
+                      BlendTables.Mix64Table[c->Mix][P::Blue(s)][P::Blue(d)]);
+        break;
+      case OP_HALF:
+        out = ((s >> 1) & P::HALF_MASK) + ((d >> 1) & P::HALF_MASK);
+        break;
+      case OP_ADD:
+      case OP_SUB: {
+        uint32_t t = c->Scaled || Src == SRC_ALPHA ? MemPaint_AddSource<P, Src>(s, a, c) : s;
+        out = (Op == OP_ADD ? MemPaint_AddCarry<P>(t, d, c->Scaled || Src == SRC_ALPHA)
+                            : MemPaint_SubBorrow<P>(t, d, c->Scaled || Src == SRC_ALPHA)) |
+              keep;
+        break;
+      }
+      case OP_ADD_SAT:
+        out = MemPaint_Saturate<P>(s, d, 1) | keep;
+        break;
+      case OP_SUB_SAT:
+        out = MemPaint_Saturate<P>(s, d, -1) | keep;
+        break;
+      default:
+        out = MemPaint_Multiply<P, Src>(s, d, a) | keep;
+        break;
+    }
+    dw = (Word)out;
+    memcpy(dst, &dw, sizeof(dw));
+  }
+}
+
+/* ---- the table of instances ---------------------------------------------- */
+
+typedef void (*PaintRowFn)(uint8_t *, const uint8_t *, const uint8_t *, int32_t,
+                           const PaintContext *);
+
+enum { ROW_TABLE_SIZE = 2 * SRC_COUNT * OP_COUNT * 2 * 2 * 2 };
+
+static int MemPaint_Index(int type32, int src, int op, int tint, int blend, int trans) {
+  return ((((type32 * SRC_COUNT + src) * OP_COUNT + op) * 2 + tint) * 2 + blend) * 2 + trans;
+}
+
+template <int I>
+struct MemPaint_Fill {
+  enum {
+    TRANS = I % 2,
+    BLEND = I / 2 % 2,
+    TINT = I / 4 % 2,
+    OP = I / 8 % OP_COUNT,
+    SRC = I / (8 * OP_COUNT) % SRC_COUNT,
+    T32 = I / (8 * OP_COUNT * SRC_COUNT)
+  };
+  typedef typename std::conditional<T32 != 0, Pix32, Pix16>::type P;
+  static void Run(PaintRowFn *table) {
+    table[I] = MemPaint_Row<P, SRC, OP, TINT, BLEND, TRANS>;
+    MemPaint_Fill<I + 1>::Run(table);
+  }
+};
+template <>
+struct MemPaint_Fill<ROW_TABLE_SIZE> {
+  static void Run(PaintRowFn *) {}
+};
+
+static PaintRowFn MemPaint_Rows[ROW_TABLE_SIZE];
+
+static PaintRowFn MemPaint_Select(int type32, int src, int op, int tint, int blend, int trans) {
+  if (!MemPaint_Rows[0]) MemPaint_Fill<0>::Run(MemPaint_Rows);
+  return MemPaint_Rows[MemPaint_Index(type32, src, op, tint, blend, trans)];
+}
+
+/* ---- choosing the operation ---------------------------------------------- */
+
+/* Resolves the draw state into an operation: -1 when nothing is drawn. */
+static int MemPaint_ResolveOp(int type32, int src, int tint, int blend, int trans,
+                              PaintContext *c) {
+  int mode = DrawState.BlendMode, value = DrawState.BlendValue;
+  if (mode < BLEND_NONE || mode > BLEND_MULTIPLY) return -1;
+  if (value <= 0 && (mode == BLEND_ALPHA || mode == BLEND_ADD || mode == BLEND_SUBTRACT)) return -1;
+  if (value > 255) value = 255;
+  if (mode == BLEND_ALPHA && value == 255) mode = BLEND_NONE;
+  c->Value = -1;
+  c->Scaled = 0;
+  switch (mode) {
+    case BLEND_NONE:
+      if (blend) return OP_WEIGHT;
+      if (tint) return src == SRC_ALPHA ? OP_WEIGHT : OP_SET;
+      if (src == SRC_ALPHA && trans) return OP_WEIGHT;
+      return OP_COPY;
+    case BLEND_ALPHA:
+      c->Value = value;
+      c->Mix = value / 4;
+      if (src != SRC_ALPHA && !blend) {
+        if (value == 128) return OP_HALF;
+        return type32 ? OP_WEIGHT : OP_MIX64;
+      }
+      return OP_WEIGHT;
+    case BLEND_ADD:
+    case BLEND_SUBTRACT:
+      c->Value = value;
+      c->Scaled = value != 255;
+      if (!c->Scaled && src != SRC_ALPHA && type32 && BlendTables.UseMmx)
+        return mode == BLEND_ADD ? OP_ADD_SAT : OP_SUB_SAT;
+      return mode == BLEND_ADD ? OP_ADD : OP_SUB;
+    default:
+      return OP_MUL;
+  }
+}
+
+/* Tint, solid colour and palette preparation shared by the entry points. */
+static int MemPaint_Prepare(PaintContext *c, const MEMIMG *dest) {
+  memset(c, 0, sizeof(*c));
+  uint32_t bright = DrawState.BrightColor & 0xFFFFFF;
+  c->Bright[0] = (int32_t)(bright >> 16 & 255);
+  c->Bright[1] = (int32_t)(bright >> 8 & 255);
+  c->Bright[2] = (int32_t)(bright & 255);
+  c->BlendStep = 1;
+  return dest->PixelType == MEMIMG_RGB32;
+}
+
+static int MemPaint_IsColourTarget(const MEMIMG *dest) {
+  return dest->InitMark == MEMIMG_INIT_MARK && !dest->UsePalette && !dest->UseAlpha &&
+         (dest->PixelType == MEMIMG_RGB16 || dest->PixelType == MEMIMG_RGB32);
+}
+
+/* Walks one row of run codes: transparent runs are skipped, the others drawn
+ * without a per-pixel test. Returns the code after the row's end byte. */
+static const uint8_t *MemPaint_RunRow(PaintRowFn row, uint8_t *dst, const uint8_t *src,
+                                      const uint8_t *blend, const uint8_t *code, int32_t dBytes,
+                                      int32_t sBytes, const PaintContext *c) {
+  for (; *code != MEMIMG_RUN_END; code++) {
+    int32_t count = (*code & 63) + 1;
+    if (*code >> 6 != RUN_TRANSPARENT) row(dst, src, blend, count, c);
+    dst += count * dBytes;
+    src += count * sBytes;
+    blend += count * c->BlendStep;
+  }
+  return code + 1;
+}
+
+void PaintMemImg(MEMIMG *dest, const MEMIMG *source, int32_t x, int32_t y, int trans,
+                 const MEMIMG *blendImage) {
+  if (!MemPaint_IsColourTarget(dest) || source->InitMark != MEMIMG_INIT_MARK ||
+      source->PixelType != dest->PixelType)
+    return;
+  if (blendImage &&
+      (blendImage->InitMark != MEMIMG_INIT_MARK || blendImage->PixelType != MEMIMG_MONO8 ||
+       blendImage->Width < source->Width || blendImage->Height < source->Height))
+    blendImage = NULL; /* a blend image that does not cover the source is not read */
+  PaintContext c;
+  int type32 = MemPaint_Prepare(&c, dest);
+  int src = source->UsePalette ? SRC_PALETTE : source->UseAlpha ? SRC_ALPHA : SRC_PLAIN;
+  int tint = (DrawState.BrightColor & 0xFFFFFF) != 0xFFFFFF;
+  int blend = blendImage != NULL;
+  if (src == SRC_ALPHA && DrawState.BlendMode == BLEND_MULTIPLY) trans = 0; /* a = 0 is drawn */
+  int op = MemPaint_ResolveOp(type32, src, tint, blend, trans, &c);
+  if (op < 0) return;
+  c.TransColor = source->UsePalette ? (source->TransColor & 0xFF)
+                 : type32           ? source->TransColor
+                                    : (source->TransColor & 0xFFFF);
+  if (src == SRC_PALETTE) {
+    for (int i = 0; i < 256; i++)
+      MemPaint_Palette[i] =
+          type32 ? ((const uint32_t *)source->Palette)[i] : ((const uint16_t *)source->Palette)[i];
+  }
+
+  RectInt r = {x, y, x + source->Width, y + source->Height};
+  RectInt area = DrawState.DrawArea;
+  RectInt bounds = {0, 0, dest->Width, dest->Height};
+  ClipRectangle(&area, &bounds); /* never outside the destination's memory */
+  ClipRectangle(&r, &area);
+  if (r.Right <= r.Left || r.Bottom <= r.Top) return;
+  int32_t sx = r.Left - x, sy = r.Top - y, w = r.Right - r.Left;
+  int32_t dBytes = type32 ? 4 : 2, sBytes = GetMemImgBytesPerPixel(source);
+  uint8_t *dRow =
+      (uint8_t *)dest->Pixels + (intptr_t)r.Top * dest->Pitch + (intptr_t)r.Left * dBytes;
+  const uint8_t *sRow =
+      (const uint8_t *)source->Pixels + (intptr_t)sy * source->Pitch + (intptr_t)sx * sBytes;
+  static const uint8_t noBlend = 0;
+  const uint8_t *bRow =
+      blend ? (const uint8_t *)blendImage->Pixels + (intptr_t)sy * blendImage->Pitch + sx
+            : &noBlend;
+  int32_t bPitch = blend ? blendImage->Pitch : 0;
+  if (!blend) c.BlendStep = 0;
+
+  int whole = w == source->Width && r.Bottom - r.Top == source->Height;
+  if (trans && source->RunsValid && source->RunTable && whole) {
+    PaintRowFn row = MemPaint_Select(type32, src, op, tint, blend, 0);
+    const uint8_t *code = source->RunTable;
+    for (int32_t j = r.Top; j < r.Bottom; j++) {
+      code = MemPaint_RunRow(row, dRow, sRow, bRow, code, dBytes, sBytes, &c);
+      dRow += dest->Pitch, sRow += source->Pitch, bRow += bPitch;
+    }
+    return;
+  }
+  PaintRowFn row = MemPaint_Select(type32, src, op, tint, blend, trans);
+  for (int32_t j = r.Top; j < r.Bottom; j++) {
+    row(dRow, sRow, bRow, w, &c);
+    dRow += dest->Pitch, sRow += source->Pitch, bRow += bPitch;
+  }
+}
+
+/* Source column (or row) for each destination step, nearest sample: the
+ * 16.16 counter walk, with the step (dest size << 16) / source size. */
+static void MemPaint_ScaleMap(int32_t *map, int32_t count, int32_t skipped, int32_t destSize,
+                              int32_t srcSize, int mirror) {
+  uint32_t step = (uint32_t)(((uint64_t)destSize << 16) / (uint32_t)srcSize);
+  if (step == 0) step = 1;
+  uint64_t o = (uint64_t)skipped << 16;
+  int64_t col = (int64_t)(o / step);
+  int64_t counter = (int64_t)step - (int64_t)(o % step);
+  for (int32_t i = 0; i < count; i++) {
+    int64_t c = col < srcSize ? col : srcSize - 1; /* rounding never reads past the edge */
+    map[i] = (int32_t)(mirror ? srcSize - 1 - c : c);
+    counter -= 65536;
+    while (counter < 1) counter += step, col++;
+  }
+}
+
+void PaintMemImgScaled(MEMIMG *dest, const MEMIMG *source, const RectInt *rect, int trans,
+                       const MEMIMG *blendImage) {
+  int mirrorX = rect->Right < rect->Left, mirrorY = rect->Bottom < rect->Top;
+  RectInt n = {mirrorX ? rect->Right : rect->Left, mirrorY ? rect->Bottom : rect->Top,
+               mirrorX ? rect->Left : rect->Right, mirrorY ? rect->Top : rect->Bottom};
+  int32_t dw = n.Right - n.Left, dh = n.Bottom - n.Top;
+  if (dw <= 0 || dh <= 0) return;
+  if (source->InitMark != MEMIMG_INIT_MARK || source->Width <= 0 || source->Height <= 0) return;
+  if (dw == source->Width && dh == source->Height && !mirrorX && !mirrorY) {
+    PaintMemImg(dest, source, n.Left, n.Top, trans, blendImage);
+    return;
+  }
+  if (!MemPaint_IsColourTarget(dest) || source->PixelType != dest->PixelType) return;
+  if (blendImage &&
+      (blendImage->InitMark != MEMIMG_INIT_MARK || blendImage->PixelType != MEMIMG_MONO8 ||
+       blendImage->Width < source->Width || blendImage->Height < source->Height))
+    blendImage = NULL;
+  PaintContext c;
+  int type32 = MemPaint_Prepare(&c, dest);
+  int src = source->UsePalette ? SRC_PALETTE : source->UseAlpha ? SRC_ALPHA : SRC_PLAIN;
+  int tint = (DrawState.BrightColor & 0xFFFFFF) != 0xFFFFFF;
+  int blend = blendImage != NULL;
+  if (src == SRC_ALPHA && DrawState.BlendMode == BLEND_MULTIPLY) trans = 0;
+  int op = MemPaint_ResolveOp(type32, src, tint, blend, trans, &c);
+  if (op < 0) return;
+  c.TransColor = source->UsePalette ? (source->TransColor & 0xFF)
+                 : type32           ? source->TransColor
+                                    : (source->TransColor & 0xFFFF);
+  if (src == SRC_PALETTE)
+    for (int i = 0; i < 256; i++)
+      MemPaint_Palette[i] =
+          type32 ? ((const uint32_t *)source->Palette)[i] : ((const uint16_t *)source->Palette)[i];
+
+  RectInt r = n;
+  RectInt area = DrawState.DrawArea;
+  RectInt bounds = {0, 0, dest->Width, dest->Height};
+  ClipRectangle(&area, &bounds);
+  ClipRectangle(&r, &area);
+  int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
+  if (w <= 0 || h <= 0) return;
+
+  /* Column and row maps, then one gathered source row (and blend row) per
+   * destination row, drawn by the same row loops as PaintMemImg. */
+  int32_t sBytes = GetMemImgBytesPerPixel(source), dBytes = type32 ? 4 : 2;
+  int64_t scratch = (int64_t)(w + h) * 4 + (int64_t)w * sBytes + w;
+  uint8_t *block = (uint8_t *)TrackedAlloc((int32_t)scratch, __FILE__, __LINE__);
+  if (!block) return;
+  int32_t *cols = (int32_t *)block, *rows = cols + w;
+  uint8_t *gathered = (uint8_t *)(rows + h), *blendRow = gathered + (intptr_t)w * sBytes;
+  MemPaint_ScaleMap(cols, w, r.Left - n.Left, dw, source->Width, mirrorX);
+  MemPaint_ScaleMap(rows, h, r.Top - n.Top, dh, source->Height, mirrorY);
+  c.BlendStep = blend ? 1 : 0;
+  PaintRowFn row = MemPaint_Select(type32, src, op, tint, blend, trans);
+  uint8_t *dRow =
+      (uint8_t *)dest->Pixels + (intptr_t)r.Top * dest->Pitch + (intptr_t)r.Left * dBytes;
+  for (int32_t j = 0; j < h; j++, dRow += dest->Pitch) {
+    const uint8_t *sRow = (const uint8_t *)source->Pixels + (intptr_t)rows[j] * source->Pitch;
+    for (int32_t i = 0; i < w; i++)
+      memcpy(gathered + (intptr_t)i * sBytes, sRow + (intptr_t)cols[i] * sBytes, (size_t)sBytes);
+    if (blend) {
+      const uint8_t *bRow =
+          (const uint8_t *)blendImage->Pixels + (intptr_t)rows[j] * blendImage->Pitch;
+      for (int32_t i = 0; i < w; i++) blendRow[i] = bRow[cols[i]];
+    }
+    row(dRow, gathered, blendRow, w, &c);
+  }
+  TrackedFree(block);
+}
+
+int FillMemImgBlended(MEMIMG *image, const RectInt *rect, uint32_t colour) {
+  if (image->UsePalette || image->UseAlpha) return 1;
+  if (!MemPaint_IsColourTarget(image)) return 0;
+  PaintContext c;
+  int type32 = MemPaint_Prepare(&c, image);
+  /* The fill's own tint: channel x bright / 256 (16-bit: 5- or 6-bit channel). */
+  if (type32)
+    colour = Pix32::Pack(Pix32::Red(colour) * c.Bright[0] / 256,
+                         Pix32::Green(colour) * c.Bright[1] / 256,
+                         Pix32::Blue(colour) * c.Bright[2] / 256);
+  else
+    colour =
+        Pix16::Pack(Pix16::Red(colour) * c.Bright[0] >> 8, Pix16::Green(colour) * c.Bright[1] >> 8,
+                    Pix16::Blue(colour) * c.Bright[2] >> 8);
+  int op = MemPaint_ResolveOp(type32, SRC_SOLID, 0, 0, 0, &c);
+  if (op < 0) return 0;
+  if (op == OP_COPY) op = OP_SET;
+  c.Solid = colour;
+  c.BlendStep = 0;
+
+  RectInt r = {0, 0, image->Width, image->Height};
+  if (rect) {
+    r = *rect;
+    if (r.Right < r.Left) r.Left = rect->Right, r.Right = rect->Left;
+    if (r.Bottom < r.Top) r.Top = rect->Bottom, r.Bottom = rect->Top;
+  }
+  RectInt area = DrawState.DrawArea;
+  RectInt bounds = {0, 0, image->Width, image->Height};
+  ClipRectangle(&area, &bounds);
+  ClipRectangle(&r, &area);
+  if (r.Right <= r.Left || r.Bottom <= r.Top) return 0;
+  int32_t dBytes = type32 ? 4 : 2;
+  uint8_t *dRow =
+      (uint8_t *)image->Pixels + (intptr_t)r.Top * image->Pitch + (intptr_t)r.Left * dBytes;
+  static const uint8_t none = 0;
+  PaintRowFn row = MemPaint_Select(type32, SRC_SOLID, op, 0, 0, 0);
+  for (int32_t j = r.Top; j < r.Bottom; j++, dRow += image->Pitch)
+    row(dRow, &none, &none, r.Right - r.Left, &c);
+  return 0;
+}

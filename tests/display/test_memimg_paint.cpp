@@ -1,0 +1,383 @@
+/*
+ * test_memimg_paint.cpp - PaintMemImg and FillMemImgBlended against a
+ * per-pixel reference written here from the blend formulas: each channel on
+ * its own, no tables, no carry masks (add and subtract are described per
+ * channel: green and red lose their lowest bit before the sum, saturation
+ * per channel, the low bits ORed back for scaled sources).
+ */
+#include <doctest/doctest.h>
+
+#include <string.h>
+
+#include <vector>
+
+#include "display/memimg.h"
+
+namespace {
+
+enum { PLAIN, ALPHA, PALETTE };
+
+struct Chans {
+  int c[3];
+};
+
+int Width(bool t32, int ch) { return t32 ? 8 : ch == 1 ? 6 : 5; }
+
+Chans Split(bool t32, uint32_t p) {
+  Chans r;
+  if (t32)
+    r = {{(int)(p >> 16 & 255), (int)(p >> 8 & 255), (int)(p & 255)}};
+  else
+    r = {{(int)(p >> 11 & 31), (int)(p >> 5 & 63), (int)(p & 31)}};
+  return r;
+}
+
+uint32_t Join(bool t32, const Chans &k) {
+  return t32 ? (uint32_t)(k.c[0] << 16 | k.c[1] << 8 | k.c[2])
+             : (uint32_t)(k.c[0] << 11 | k.c[1] << 5 | k.c[2]);
+}
+
+int FloorDiv(long long n, long long d) { return (int)(n >= 0 ? n / d : -((-n + d - 1) / d)); }
+
+struct Setup {
+  bool t32;
+  int src;
+  int mode, value;
+  uint32_t bright;
+  bool trans, mmx;
+  bool blendImg;
+};
+
+/* One destination pixel after drawing source value `raw` (index for
+ * palettes) over it; `w` is the blend-image weight. Returns false when the
+ * pixel is left alone. */
+bool RefPixel(const Setup &S, uint32_t d, uint32_t raw, const uint32_t *palette,
+              uint32_t transColor, int w, uint32_t *out) {
+  int mode = S.mode, value = S.value;
+  if (mode > 4) return false;
+  if ((mode == 1 || mode == 2 || mode == 3) && value == 0) return false;
+  if (mode == 1 && value == 255) mode = 0;
+  uint32_t s;
+  int a = 255;
+  if (S.src == PALETTE) {
+    s = palette[raw];
+  } else if (S.src == ALPHA) {
+    s = raw & (S.t32 ? 0xFFFFFF : 0xFFFF);
+    a = S.t32 ? (int)(raw >> 24) : (int)(raw >> 16 & 255);
+  } else {
+    s = raw;
+  }
+  if (S.trans && mode != 4 && S.src == ALPHA && a == 0) return false;
+  if (S.trans && S.src != ALPHA && raw == transColor) return false;
+  bool tint = (S.bright & 0xFFFFFF) != 0xFFFFFF;
+  uint32_t spare = S.t32 ? d & 0xFF000000 : 0;
+  if (mode == 0 && !tint && !S.blendImg &&
+      (S.src != ALPHA || !S.trans)) { /* plain copy of the pixel */
+    *out = S.src == PALETTE ? s : S.t32 ? raw : (raw & 0xFFFF);
+    return true;
+  }
+  Chans sc = Split(S.t32, s), dc = Split(S.t32, d), r;
+  int br[3] = {(int)(S.bright >> 16 & 255), (int)(S.bright >> 8 & 255), (int)(S.bright & 255)};
+  if (tint)
+    for (int i = 0; i < 3; i++) sc.c[i] = sc.c[i] * br[i] / 255;
+  uint32_t sT = Join(S.t32, sc);
+  if (mode == 1 && value == 128 && S.src != ALPHA && !S.blendImg) {
+    uint32_t m = S.t32 ? 0x7F7F7F : 0x7BEF;
+    *out = ((sT >> 1) & m) + ((d >> 1) & m);
+    return true;
+  }
+  for (int i = 0; i < 3; i++) {
+    int sv = sc.c[i], dv = dc.c[i], max = (1 << Width(S.t32, i)) - 1;
+    long long W = 1, den = 1;
+    switch (mode) {
+      case 0:
+        if (S.blendImg) W *= w, den *= 256;
+        if (S.src == ALPHA && !(a == 255 && !S.blendImg)) W *= a, den *= 256;
+        r.c[i] = dv + FloorDiv(W * (sv - dv), den);
+        break;
+      case 1:
+        if (!S.t32 && S.src != ALPHA && !S.blendImg) {
+          int k = value / 4;
+          r.c[i] = (k * sv + (63 - k) * dv) / 63;
+          break;
+        }
+        if (S.blendImg) W *= w, den *= 256;
+        if (S.src == ALPHA) W *= a, den *= 256;
+        W *= value, den *= 256;
+        r.c[i] = dv + FloorDiv(W * (sv - dv), den);
+        break;
+      case 2:
+      case 3: {
+        bool full = value == 255 && (S.src != ALPHA || a == 255);
+        int t = S.src == ALPHA && a != 255 ? value * a * sv / 65536 : sv * value / 255;
+        bool scaled = value != 255 || S.src == ALPHA;
+        if (full && !scaled && S.mmx && S.t32) { /* exact saturation */
+          int v = mode == 2 ? dv + t : dv - t;
+          r.c[i] = v < 0 ? 0 : v > max ? max : v;
+          break;
+        }
+        int low = i < 2 ? 1 : 0; /* red and green lose their lowest bit */
+        int tv = t & ~low, dm = dv & ~low;
+        int v = mode == 2 ? tv + dm : dm - tv;
+        bool over = v > max || v < 0;
+        r.c[i] = v > max ? max : v < 0 ? 0 : v;
+        if (scaled && !over) r.c[i] |= (t | dv) & low;
+        break;
+      }
+      default: {
+        int shift = S.t32 ? 8 : i == 1 ? 6 : 5;
+        r.c[i] = S.src == ALPHA && a != 255 ? (int)((long long)sv * dv * a >> (shift + 8))
+                                            : sv * dv >> shift;
+      }
+    }
+  }
+  *out = Join(S.t32, r) | spare;
+  return true;
+}
+
+/* Images of the table: a 6x4 source, a 10x8 destination. */
+const int SW = 6, SH = 4, DW = 10, DH = 8;
+
+void MakeSource(MEMIMG *m, const Setup &S, bool runs) {
+  memset(m, 0, sizeof(*m));
+  REQUIRE(SetUpMemImg(m, SW, SH, -1, 0, S.t32 ? MEMIMG_RGB32 : MEMIMG_RGB16, S.src == PALETTE,
+                      S.src == ALPHA, 1) == 0);
+  int bpp = GetMemImgBytesPerPixel(m);
+  static const uint8_t alphas[] = {0, 255, 128, 1, 254, 64};
+  m->TransColor = S.src == PALETTE ? 2 : S.t32 ? 0x00102030u : 0x1234u;
+  for (int y = 0; y < SH; y++)
+    for (int x = 0; x < SW; x++) {
+      uint8_t *p = (uint8_t *)m->Pixels + y * m->Pitch + x * bpp;
+      uint32_t seed = (uint32_t)(x * 2654435761u ^ y * 40503u) * 2246822519u;
+      uint32_t v;
+      if (S.src == PALETTE) {
+        v = (x + y * SW) % 7;
+      } else if (S.src == ALPHA) {
+        uint32_t a = alphas[(x + y) % 6];
+        v = S.t32 ? (seed & 0xFFFFFF) | a << 24 : (seed & 0xFFFF) | a << 16 | 0xAB000000;
+      } else {
+        v = (x + y) % 5 == 0 ? m->TransColor : S.t32 ? seed | 0x5A000000 : seed & 0xFFFF;
+        if (y == 1 && x == 3) v = S.t32 ? 0xFFC865 : 0xFFFF; /* bright pixels that carry */
+      }
+      memcpy(p, &v, (size_t)bpp);
+    }
+  if (S.src == PALETTE) {
+    m->PaletteCount = 7;
+    for (int i = 0; i < 256; i++) {
+      uint32_t e = (uint32_t)i * 0x9E3779B9u;
+      if (S.t32)
+        ((uint32_t *)m->Palette)[i] = e & 0xFFFFFF;
+      else
+        ((uint16_t *)m->Palette)[i] = (uint16_t)e;
+    }
+  }
+  if (runs) {
+    BuildMemImgRuns(m);
+    m->RunsValid = 1;
+  }
+}
+
+uint32_t Get(const MEMIMG &m, int x, int y, int bpp) {
+  uint32_t v = 0;
+  memcpy(&v, (const uint8_t *)m.Pixels + y * m.Pitch + x * bpp, (size_t)bpp);
+  return v;
+}
+
+void MakeDest(MEMIMG *d, bool t32) {
+  REQUIRE(CreateScreenMemImg(d, DW, DH, t32) == 0);
+  for (int y = 0; y < DH; y++)
+    for (int x = 0; x < DW; x++) {
+      uint32_t v = (uint32_t)(x * 7919 + y * 104729) * 2654435761u;
+      memcpy((uint8_t *)d->Pixels + y * d->Pitch + x * (t32 ? 4 : 2), &v, t32 ? 4 : 2);
+    }
+}
+
+void SetState(const Setup &S, RectInt area) {
+  ResetDrawState();
+  DrawState.BlendMode = S.mode;
+  DrawState.BlendValue = S.value;
+  DrawState.BrightColor = S.bright;
+  DrawState.DrawArea = area;
+  BuildBlendTables(S.mmx);
+}
+
+}  // namespace
+
+TEST_CASE("PaintMemImg matches the per-pixel reference") {
+  static const int modes[] = {0, 1, 2, 3, 4, 8};
+  static const int values[] = {0, 1, 128, 200, 254, 255};
+  static const uint32_t brights[] = {0xFFFFFF, 0x80C040};
+  /* Positions: inside, and past every edge of the draw area (2,1)-(9,7). */
+  static const int pos[][2] = {{3, 2}, {-2, -1}, {6, 5}, {0, 4}, {5, 0}};
+  const RectInt area = {2, 1, 9, 7};
+  MEMIMG blendImage;
+  memset(&blendImage, 0, sizeof(blendImage));
+  REQUIRE(SetUpMemImg(&blendImage, SW, SH, -1, 0, MEMIMG_MONO8, 0, 0, 0) == 0);
+  for (int y = 0; y < SH; y++)
+    for (int x = 0; x < SW; x++)
+      ((uint8_t *)blendImage.Pixels)[y * blendImage.Pitch + x] = (uint8_t)(x * 50 + y * 13);
+  BuildBlendImageRamp(40, 200);
+  uint8_t ramp[256];
+  memcpy(ramp, BlendTables.BlendImageRamp, 256);
+
+  int cases = 0;
+  for (int t32 = 0; t32 < 2; t32++)
+    for (int src = 0; src < 3; src++)
+      for (int mode : modes)
+        for (int value : values)
+          for (uint32_t bright : brights)
+            for (int flags = 0; flags < 16; flags++) {
+              Setup S = {
+                  t32 != 0,        src, mode, value, bright, (flags & 1) != 0, (flags & 2) != 0,
+                  (flags & 4) != 0};
+              bool runs = (flags & 8) != 0;
+              if (mode != 2 && mode != 3 && S.mmx) continue;
+              MEMIMG source;
+              MakeSource(&source, S, runs);
+              for (const auto &p : pos) {
+                MEMIMG dest, before;
+                MakeDest(&dest, S.t32);
+                MakeDest(&before, S.t32);
+                SetState(S, area);
+                memcpy(BlendTables.BlendImageRamp, ramp, 256);
+                PaintMemImg(&dest, &source, p[0], p[1], S.trans,
+                            S.blendImg ? &blendImage : nullptr);
+                int bpp = S.t32 ? 4 : 2;
+                for (int y = 0; y < DH; y++)
+                  for (int x = 0; x < DW; x++) {
+                    uint32_t expect = Get(before, x, y, bpp);
+                    int sx = x - p[0], sy = y - p[1];
+                    if (x >= area.Left && x < area.Right && y >= area.Top && y < area.Bottom &&
+                        sx >= 0 && sx < SW && sy >= 0 && sy < SH) {
+                      uint32_t raw = Get(source, sx, sy, GetMemImgBytesPerPixel(&source));
+                      uint32_t pal[256];
+                      for (int i = 0; i < 256; i++)
+                        pal[i] = S.t32 ? ((uint32_t *)source.Palette)[i]
+                                       : ((uint16_t *)source.Palette)[i];
+                      int w = ramp[((uint8_t *)blendImage.Pixels)[sy * blendImage.Pitch + sx]];
+                      uint32_t out;
+                      if (RefPixel(S, expect, raw, pal, source.TransColor, w, &out))
+                        expect = out & (S.t32 ? 0xFFFFFFFF : 0xFFFF);
+                    }
+                    uint32_t got = Get(dest, x, y, bpp);
+                    if (got != expect) {
+                      CAPTURE(S.t32);
+                      CAPTURE(S.src);
+                      CAPTURE(S.mode);
+                      CAPTURE(S.value);
+                      CAPTURE(S.bright);
+                      CAPTURE(S.trans);
+                      CAPTURE(S.mmx);
+                      CAPTURE(S.blendImg);
+                      CAPTURE(runs);
+                      CAPTURE(p[0]);
+                      CAPTURE(p[1]);
+                      CAPTURE(x);
+                      CAPTURE(y);
+                      CAPTURE(got);
+                      CAPTURE(expect);
+                      FAIL("pixel differs");
+                    }
+                  }
+                ReleaseMemImg(&dest);
+                ReleaseMemImg(&before);
+                cases++;
+              }
+              ReleaseMemImg(&source);
+            }
+  CHECK(cases > 1000);
+  ReleaseMemImg(&blendImage);
+}
+
+TEST_CASE("PaintMemImg: the design's worked examples") {
+  MEMIMG d, s;
+  REQUIRE(CreateScreenMemImg(&d, 1, 1, 1) == 0);
+  REQUIRE(CreateScreenMemImg(&s, 1, 1, 1) == 0);
+  RectInt all = {0, 0, 1, 1};
+  struct Case {
+    int mode, value, mmx;
+    uint32_t src, dst, expect;
+  } cases[] = {
+      {1, 254, 0, 0xFFFFFF, 0x000000, 0xFDFDFD},     /* floor(254 * 255 / 256) = 253 */
+      {1, 128, 0, 0xFFFFFFFF, 0xFF000000, 0x7F7F7F}, /* spare byte cleared */
+      {2, 255, 1, 0xC86533, 0x646464, 0xFFC997},     /* (255, 201, 151) */
+      {2, 255, 0, 0xC86533, 0x646464, 0xFFC897},     /* (255, 200, 151): green loses its low bit */
+      {3, 255, 1, 0x102030, 0x0A3010, 0x001000},
+  };
+  for (const Case &c : cases) {
+    CAPTURE(c.mode);
+    CAPTURE(c.mmx);
+    ResetDrawState();
+    DrawState.DrawArea = all;
+    DrawState.BlendMode = c.mode;
+    DrawState.BlendValue = c.value;
+    BuildBlendTables(c.mmx);
+    *(uint32_t *)s.Pixels = c.src;
+    *(uint32_t *)d.Pixels = c.dst;
+    PaintMemImg(&d, &s, 0, 0, 0, nullptr);
+    CHECK(*(uint32_t *)d.Pixels == c.expect);
+  }
+  /* A 32-bit image on a 16-bit screen draws nothing. */
+  MEMIMG d16;
+  REQUIRE(CreateScreenMemImg(&d16, 1, 1, 0) == 0);
+  *(uint16_t *)d16.Pixels = 0x1234;
+  ResetDrawState();
+  DrawState.DrawArea = all;
+  PaintMemImg(&d16, &s, 0, 0, 0, nullptr);
+  CHECK(*(uint16_t *)d16.Pixels == 0x1234);
+  ReleaseMemImg(&d16);
+  ReleaseMemImg(&d);
+  ReleaseMemImg(&s);
+}
+
+TEST_CASE("FillMemImgBlended matches the per-pixel reference") {
+  static const int modes[] = {0, 1, 2, 3, 4, 9};
+  static const int values[] = {0, 128, 77, 255};
+  static const uint32_t brights[] = {0xFFFFFF, 0x80C040};
+  const RectInt area = {1, 1, 8, 7};
+  const RectInt rect = {9, 5, 0, 2}; /* corners out of order, reaching past the area */
+  for (int t32 = 0; t32 < 2; t32++)
+    for (int mode : modes)
+      for (int value : values)
+        for (uint32_t bright : brights) {
+          CAPTURE(t32);
+          CAPTURE(mode);
+          CAPTURE(value);
+          CAPTURE(bright);
+          Setup S = {t32 != 0, PLAIN, mode, value, bright, false, false, false};
+          MEMIMG dest, before;
+          MakeDest(&dest, S.t32);
+          MakeDest(&before, S.t32);
+          SetState(S, area);
+          uint32_t colour = t32 ? 0xC08040u : 0xA5F3u;
+          CHECK(FillMemImgBlended(&dest, &rect, colour) == 0);
+          /* The fill's tint: channel x bright / 256. */
+          Chans k = Split(S.t32, colour);
+          int br[3] = {(int)(bright >> 16 & 255), (int)(bright >> 8 & 255), (int)(bright & 255)};
+          for (int i = 0; i < 3; i++) k.c[i] = k.c[i] * br[i] / 256;
+          uint32_t tinted = Join(S.t32, k);
+          S.bright = 0xFFFFFF;
+          int bpp = t32 ? 4 : 2;
+          for (int y = 0; y < DH; y++)
+            for (int x = 0; x < DW; x++) {
+              uint32_t expect = Get(before, x, y, bpp);
+              if (x >= 1 && x < 8 && y >= 2 && y < 5) {
+                uint32_t out;
+                if (RefPixel(S, expect, tinted, nullptr, 0, 0, &out))
+                  expect = (S.mode == 0 || (S.mode == 1 && S.value == 255))
+                               ? tinted | (expect & (t32 ? 0xFF000000 : 0))
+                               : out & (t32 ? 0xFFFFFFFF : 0xFFFF);
+              }
+              CAPTURE(x);
+              CAPTURE(y);
+              REQUIRE(Get(dest, x, y, bpp) == expect);
+            }
+          ReleaseMemImg(&dest);
+          ReleaseMemImg(&before);
+        }
+  MEMIMG pal;
+  memset(&pal, 0, sizeof(pal));
+  REQUIRE(SetUpMemImg(&pal, 2, 2, -1, 0, MEMIMG_RGB32, 1, 0, 0) == 0);
+  CHECK(FillMemImgBlended(&pal, nullptr, 0) == 1);
+  ReleaseMemImg(&pal);
+}
