@@ -381,3 +381,98 @@ TEST_CASE("FillMemImgBlended matches the per-pixel reference") {
   CHECK(FillMemImgBlended(&pal, nullptr, 0) == 1);
   ReleaseMemImg(&pal);
 }
+
+TEST_CASE("PaintMemImgScaled matches a nearest-sample reference") {
+  /* Rectangles over a 6x4 source: enlarged, shrunk, mirrored on either axis
+   * or both, same size mirrored, and reaching past the draw area. */
+  static const RectInt rects[] = {
+      {1, 1, 10, 8}, {3, 2, 6, 4}, {9, 1, 0, 7}, {2, 7, 8, 3}, {8, 5, 2, 1}, {-4, -3, 12, 11},
+  };
+  static const Setup setups[] = {
+      {true, PLAIN, 0, 0, 0xFFFFFF, true, false, false},
+      {false, ALPHA, 1, 200, 0x80C040, true, false, true},
+      {true, PALETTE, 2, 100, 0xFFFFFF, true, false, false},
+      {false, PLAIN, 3, 255, 0xFFFFFF, false, false, true},
+      {true, ALPHA, 4, 0, 0xFFFFFF, true, false, false},
+  };
+  const RectInt area = {1, 0, 9, 7};
+  MEMIMG blendImage;
+  memset(&blendImage, 0, sizeof(blendImage));
+  REQUIRE(SetUpMemImg(&blendImage, SW, SH, -1, 0, MEMIMG_MONO8, 0, 0, 0) == 0);
+  for (int y = 0; y < SH; y++)
+    for (int x = 0; x < SW; x++)
+      ((uint8_t *)blendImage.Pixels)[y * blendImage.Pitch + x] = (uint8_t)(x * 40 + y * 21);
+  for (const Setup &S : setups)
+    for (const RectInt &rc : rects) {
+      CAPTURE(S.src);
+      CAPTURE(S.mode);
+      CAPTURE(rc.Left);
+      CAPTURE(rc.Right);
+      CAPTURE(rc.Top);
+      CAPTURE(rc.Bottom);
+      MEMIMG source, dest, before;
+      MakeSource(&source, S, false);
+      MakeDest(&dest, S.t32);
+      MakeDest(&before, S.t32);
+      SetState(S, area);
+      BuildBlendImageRamp(30, 180);
+      PaintMemImgScaled(&dest, &source, &rc, S.trans, S.blendImg ? &blendImage : nullptr);
+      bool mx = rc.Right < rc.Left, my = rc.Bottom < rc.Top;
+      int l = mx ? rc.Right : rc.Left, t = my ? rc.Bottom : rc.Top;
+      int w = mx ? rc.Left - rc.Right : rc.Right - rc.Left;
+      int h = my ? rc.Top - rc.Bottom : rc.Bottom - rc.Top;
+      int bpp = S.t32 ? 4 : 2;
+      uint32_t pal[256];
+      for (int i = 0; i < 256; i++)
+        pal[i] = S.t32 ? ((uint32_t *)source.Palette)[i] : ((uint16_t *)source.Palette)[i];
+      for (int y = 0; y < DH; y++)
+        for (int x = 0; x < DW; x++) {
+          uint32_t expect = Get(before, x, y, bpp);
+          if (x >= area.Left && x < area.Right && y >= area.Top && y < area.Bottom && x >= l &&
+              x < l + w && y >= t && y < t + h) {
+            /* Source pixel i of the destination run: floor(i * 65536 / step). */
+            long long stepX = ((long long)w << 16) / SW, stepY = ((long long)h << 16) / SH;
+            int cx = (int)(((long long)(x - l) << 16) / stepX);
+            int cy = (int)(((long long)(y - t) << 16) / stepY);
+            if (cx > SW - 1) cx = SW - 1;
+            if (cy > SH - 1) cy = SH - 1;
+            if (mx) cx = SW - 1 - cx;
+            if (my) cy = SH - 1 - cy;
+            uint32_t raw = Get(source, cx, cy, GetMemImgBytesPerPixel(&source));
+            int wgt =
+                BlendTables
+                    .BlendImageRamp[((uint8_t *)blendImage.Pixels)[cy * blendImage.Pitch + cx]];
+            uint32_t out;
+            if (RefPixel(S, expect, raw, pal, source.TransColor, wgt, &out))
+              expect = out & (S.t32 ? 0xFFFFFFFF : 0xFFFF);
+          }
+          CAPTURE(x);
+          CAPTURE(y);
+          REQUIRE(Get(dest, x, y, bpp) == expect);
+        }
+      ReleaseMemImg(&source);
+      ReleaseMemImg(&dest);
+      ReleaseMemImg(&before);
+    }
+  ReleaseMemImg(&blendImage);
+}
+
+TEST_CASE("PaintMemImgScaled: from x1 = 100 to x2 = 36 draws 64 columns mirrored") {
+  MEMIMG s, d;
+  REQUIRE(CreateScreenMemImg(&s, 64, 1, 1) == 0);
+  REQUIRE(CreateScreenMemImg(&d, 128, 1, 1) == 0);
+  for (int x = 0; x < 64; x++) ((uint32_t *)s.Pixels)[x] = (uint32_t)x + 1;
+  FillMemImg(&d, nullptr, 0);
+  ResetDrawState();
+  DrawState.DrawArea = {0, 0, 128, 1};
+  RectInt r = {100, 0, 36, 1};
+  PaintMemImgScaled(&d, &s, &r, 0, nullptr);
+  for (int x = 0; x < 128; x++) {
+    CAPTURE(x);
+    CHECK(((uint32_t *)d.Pixels)[x] == (x >= 36 && x < 100 ? (uint32_t)(100 - x) : 0u));
+  }
+  RectInt empty = {5, 0, 5, 1};
+  PaintMemImgScaled(&d, &s, &empty, 0, nullptr); /* nothing, no crash */
+  ReleaseMemImg(&s);
+  ReleaseMemImg(&d);
+}
