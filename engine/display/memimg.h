@@ -101,6 +101,14 @@ void PaintMemImg(MEMIMG *dest, const MEMIMG *source, int32_t x, int32_t y, int t
  * mirrors. Nearest sample; the blend image is read at the source position. */
 void PaintMemImgScaled(MEMIMG *dest, const MEMIMG *source, const RectInt *rect, int trans,
                        const MEMIMG *blendImage);
+struct MemImgVertex {
+  int32_t x, y; /* destination pixel */
+  int32_t u, v; /* source texel */
+};
+/* A triangle textured from source (colour when source is null); covers the
+ * pixels whose centres lie inside; three points on a line draw nothing. */
+void PaintMemImgTriangle(MEMIMG *dest, const MEMIMG *source, const MemImgVertex *vertices,
+                         int trans, const MEMIMG *blendImage, uint32_t colour);
 /* 1 (nothing drawn) for palette or alpha images, else 0. */
 int FillMemImgBlended(MEMIMG *image, const RectInt *rect, uint32_t colour);
 

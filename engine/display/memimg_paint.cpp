@@ -1,7 +1,8 @@
 /*
  * memimg_paint.cpp - the software renderer's drawing: PaintMemImg (an image
  * at a position), PaintMemImgScaled (into a rectangle, stretched or
- * mirrored) and FillMemImgBlended (a box in one colour).
+ * mirrored), PaintMemImgTriangle (a textured or one-colour triangle) and
+ * FillMemImgBlended (a box in one colour).
  *
  * Every (pixel type, source kind, operation, tint, blend image,
  * transparency) combination is one instance of MemPaint_Row, collected in
@@ -502,6 +503,127 @@ void PaintMemImgScaled(MEMIMG *dest, const MEMIMG *source, const RectInt *rect, 
       for (int32_t i = 0; i < w; i++) blendRow[i] = bRow[cols[i]];
     }
     row(dRow, gathered, blendRow, w, &c);
+  }
+  TrackedFree(block);
+}
+
+/* ---- triangles ----------------------------------------------------------- */
+
+enum { TRI_SHIFT = 18, TRI_ONE = 1 << TRI_SHIFT, TRI_HALF = 1 << (TRI_SHIFT - 1) };
+
+/* Left and right crossings (14.18) of the row centre cy with the triangle's
+ * edges; 0 when the row misses it. */
+static int MemPaint_TriSpan(const int64_t *X, const int64_t *Y, int64_t cy, int64_t *xl,
+                            int64_t *xr) {
+  int found = 0;
+  for (int e = 0; e < 3; e++) {
+    int a = e, b = (e + 1) % 3;
+    if (Y[a] > Y[b]) a = b, b = e;
+    if (!(Y[a] <= cy && cy < Y[b])) continue;
+    int64_t x = X[a] + (X[b] - X[a]) * (cy - Y[a]) / (Y[b] - Y[a]);
+    if (!found || x < *xl) *xl = x;
+    if (!found || x > *xr) *xr = x;
+    found = 1;
+  }
+  return found;
+}
+
+void PaintMemImgTriangle(MEMIMG *dest, const MEMIMG *source, const MemImgVertex *v, int trans,
+                         const MEMIMG *blendImage, uint32_t colour) {
+  if (!MemPaint_IsColourTarget(dest)) return;
+  if (source && (source->InitMark != MEMIMG_INIT_MARK || source->PixelType != dest->PixelType ||
+                 source->Width <= 0 || source->Height <= 0))
+    return;
+  if (!source ||
+      (blendImage &&
+       (blendImage->InitMark != MEMIMG_INIT_MARK || blendImage->PixelType != MEMIMG_MONO8 ||
+        blendImage->Width < source->Width || blendImage->Height < source->Height)))
+    blendImage = NULL;
+  /* Orientation in whole pixels: zero area draws nothing. */
+  int64_t D = (int64_t)(v[1].x - v[0].x) * (v[2].y - v[0].y) -
+              (int64_t)(v[2].x - v[0].x) * (v[1].y - v[0].y);
+  if (D == 0) return;
+  PaintContext c;
+  int type32 = MemPaint_Prepare(&c, dest);
+  int src = !source              ? SRC_SOLID
+            : source->UsePalette ? SRC_PALETTE
+            : source->UseAlpha   ? SRC_ALPHA
+                                 : SRC_PLAIN;
+  if (src == SRC_SOLID) trans = 0;
+  int tint = (DrawState.BrightColor & 0xFFFFFF) != 0xFFFFFF;
+  int blend = blendImage != NULL;
+  if (src == SRC_ALPHA && DrawState.BlendMode == BLEND_MULTIPLY) trans = 0;
+  int op = MemPaint_ResolveOp(type32, src == SRC_SOLID ? SRC_PLAIN : src, tint, blend, trans, &c);
+  if (op < 0) return;
+  if (src == SRC_SOLID && op == OP_COPY) op = OP_SET;
+  c.Solid = colour & (type32 ? 0xFFFFFFu : 0xFFFFu);
+  if (source) {
+    c.TransColor = source->UsePalette ? (source->TransColor & 0xFF)
+                   : type32           ? source->TransColor
+                                      : (source->TransColor & 0xFFFF);
+    if (src == SRC_PALETTE)
+      for (int i = 0; i < 256; i++)
+        MemPaint_Palette[i] = type32 ? ((const uint32_t *)source->Palette)[i]
+                                     : ((const uint16_t *)source->Palette)[i];
+  }
+
+  /* Texture gradients per pixel, in 14.18. */
+  double du1 = v[1].u - v[0].u, du2 = v[2].u - v[0].u, dv1 = v[1].v - v[0].v, dv2 = v[2].v - v[0].v;
+  double dx1 = v[1].x - v[0].x, dx2 = v[2].x - v[0].x, dy1 = v[1].y - v[0].y, dy2 = v[2].y - v[0].y;
+  int64_t dUdx = (int64_t)((du1 * dy2 - du2 * dy1) * TRI_ONE / (double)D);
+  int64_t dUdy = (int64_t)((du2 * dx1 - du1 * dx2) * TRI_ONE / (double)D);
+  int64_t dVdx = (int64_t)((dv1 * dy2 - dv2 * dy1) * TRI_ONE / (double)D);
+  int64_t dVdy = (int64_t)((dv2 * dx1 - dv1 * dx2) * TRI_ONE / (double)D);
+
+  int64_t X[3], Y[3];
+  int32_t top = v[0].y, bottom = v[0].y;
+  for (int i = 0; i < 3; i++) {
+    X[i] = (int64_t)v[i].x * TRI_ONE;
+    Y[i] = (int64_t)v[i].y * TRI_ONE;
+    if (v[i].y < top) top = v[i].y;
+    if (v[i].y > bottom) bottom = v[i].y;
+  }
+  RectInt area = DrawState.DrawArea;
+  RectInt bounds = {0, 0, dest->Width, dest->Height};
+  ClipRectangle(&area, &bounds);
+  if (top < area.Top) top = area.Top;
+  if (bottom > area.Bottom) bottom = area.Bottom;
+  int32_t maxSpan = area.Right - area.Left;
+  if (maxSpan <= 0 || top >= bottom) return;
+
+  int32_t sBytes = source ? GetMemImgBytesPerPixel(source) : 0, dBytes = type32 ? 4 : 2;
+  uint8_t *block = (uint8_t *)TrackedAlloc(maxSpan * (sBytes + 1) + 1, __FILE__, __LINE__);
+  if (!block) return;
+  uint8_t *gathered = block, *blendRow = block + (intptr_t)maxSpan * sBytes;
+  c.BlendStep = blend ? 1 : 0;
+  PaintRowFn row = MemPaint_Select(type32, src, op, tint, blend, trans);
+  for (int32_t py = top; py < bottom; py++) {
+    int64_t cy = (int64_t)py * TRI_ONE + TRI_HALF, xl, xr;
+    if (!MemPaint_TriSpan(X, Y, cy, &xl, &xr)) continue;
+    /* Pixels whose centres lie in [xl, xr). */
+    int64_t first = (xl - TRI_HALF + TRI_ONE - 1) >> TRI_SHIFT;
+    int64_t end = (xr - TRI_HALF + TRI_ONE - 1) >> TRI_SHIFT;
+    if (first < area.Left) first = area.Left;
+    if (end > area.Right) end = area.Right;
+    if (first >= end) continue;
+    int32_t count = (int32_t)(end - first);
+    if (source) {
+      double ox = first + 0.5 - v[0].x, oy = py + 0.5 - v[0].y;
+      int64_t U = (int64_t)v[0].u * TRI_ONE + (int64_t)(dUdx * ox) + (int64_t)(dUdy * oy);
+      int64_t V = (int64_t)v[0].v * TRI_ONE + (int64_t)(dVdx * ox) + (int64_t)(dVdy * oy);
+      for (int32_t i = 0; i < count; i++, U += dUdx, V += dVdx) {
+        int64_t tu = U >> TRI_SHIFT, tv = V >> TRI_SHIFT;
+        tu = tu < 0 ? 0 : tu >= source->Width ? source->Width - 1 : tu; /* stay inside */
+        tv = tv < 0 ? 0 : tv >= source->Height ? source->Height - 1 : tv;
+        memcpy(
+            gathered + (intptr_t)i * sBytes,
+            (const uint8_t *)source->Pixels + (intptr_t)tv * source->Pitch + (intptr_t)tu * sBytes,
+            (size_t)sBytes);
+        if (blend) blendRow[i] = ((const uint8_t *)blendImage->Pixels)[tv * blendImage->Pitch + tu];
+      }
+    }
+    row((uint8_t *)dest->Pixels + (intptr_t)py * dest->Pitch + (intptr_t)first * dBytes, gathered,
+        blendRow, count, &c);
   }
   TrackedFree(block);
 }

@@ -7,6 +7,7 @@
  */
 #include <doctest/doctest.h>
 
+#include <math.h>
 #include <string.h>
 
 #include <vector>
@@ -475,4 +476,95 @@ TEST_CASE("PaintMemImgScaled: from x1 = 100 to x2 = 36 draws 64 columns mirrored
   PaintMemImgScaled(&d, &s, &empty, 0, nullptr); /* nothing, no crash */
   ReleaseMemImg(&s);
   ReleaseMemImg(&d);
+}
+
+namespace {
+
+/* Signed distance of (px, py) from the edge a -> b, positive on the side of c. */
+double EdgeDistance(const MemImgVertex &a, const MemImgVertex &b, const MemImgVertex &c, double px,
+                    double py) {
+  double ex = b.x - a.x, ey = b.y - a.y;
+  double side = ex * (c.y - a.y) - ey * (c.x - a.x);
+  double d = (ex * (py - a.y) - ey * (px - a.x)) / sqrt(ex * ex + ey * ey);
+  return side > 0 ? d : -d;
+}
+
+}  // namespace
+
+TEST_CASE("PaintMemImgTriangle: interior texels and untouched exterior") {
+  /* Texture mappings whose gradients are whole numbers, so the texel of a
+   * pixel centre is exact: identity shifted, mirrored, doubled. */
+  struct Case {
+    MemImgVertex v[3];
+    bool textured;
+  } cases[] = {
+      {{{1, 1, 0, 0}, {31, 1, 30, 0}, {1, 21, 0, 20}}, true},
+      {{{30, 2, 0, 0}, {2, 2, 28, 0}, {30, 20, 0, 18}}, true},  /* mirrored in x */
+      {{{2, 2, 0, 0}, {16, 2, 28, 0}, {9, 22, 14, 20}}, true},  /* u doubled */
+      {{{-10, 5, 0, 0}, {40, 0, 0, 0}, {15, 40, 0, 0}}, false}, /* past every edge */
+  };
+  MEMIMG tex;
+  REQUIRE(CreateScreenMemImg(&tex, 32, 24, 1) == 0);
+  for (int y = 0; y < 24; y++)
+    for (int x = 0; x < 32; x++)
+      ((uint32_t *)((uint8_t *)tex.Pixels + y * tex.Pitch))[x] = (uint32_t)(y << 8 | x);
+  const RectInt area = {0, 0, 32, 24};
+  for (const Case &c : cases) {
+    CAPTURE(c.v[0].x);
+    CAPTURE(c.v[1].x);
+    MEMIMG d;
+    REQUIRE(CreateScreenMemImg(&d, 32, 24, 1) == 0);
+    FillMemImg(&d, nullptr, 0xEEEEEEEE);
+    ResetDrawState();
+    DrawState.DrawArea = area;
+    PaintMemImgTriangle(&d, c.textured ? &tex : nullptr, c.v, 0, nullptr, 0x123456);
+    double D = (double)(c.v[1].x - c.v[0].x) * (c.v[2].y - c.v[0].y) -
+               (double)(c.v[2].x - c.v[0].x) * (c.v[1].y - c.v[0].y);
+    int inside = 0;
+    for (int y = 0; y < 24; y++)
+      for (int x = 0; x < 32; x++) {
+        double cx = x + 0.5, cy = y + 0.5;
+        double e0 = EdgeDistance(c.v[0], c.v[1], c.v[2], cx, cy);
+        double e1 = EdgeDistance(c.v[1], c.v[2], c.v[0], cx, cy);
+        double e2 = EdgeDistance(c.v[2], c.v[0], c.v[1], cx, cy);
+        double m = e0 < e1 ? (e0 < e2 ? e0 : e2) : (e1 < e2 ? e1 : e2);
+        uint32_t got = ((uint32_t *)((uint8_t *)d.Pixels + y * d.Pitch))[x];
+        CAPTURE(x);
+        CAPTURE(y);
+        if (m < -0.75) {
+          CHECK(got == 0xEEEEEEEE);
+        } else if (m > 0.75) {
+          inside++;
+          if (!c.textured) {
+            CHECK((got & 0xFFFFFF) == 0x123456);
+            continue;
+          }
+          /* Affine map from the vertices, at the pixel centre. */
+          double ox = cx - c.v[0].x, oy = cy - c.v[0].y;
+          double dx1 = c.v[1].x - c.v[0].x, dy1 = c.v[1].y - c.v[0].y;
+          double dx2 = c.v[2].x - c.v[0].x, dy2 = c.v[2].y - c.v[0].y;
+          double du1 = c.v[1].u - c.v[0].u, du2 = c.v[2].u - c.v[0].u;
+          double dv1 = c.v[1].v - c.v[0].v, dv2 = c.v[2].v - c.v[0].v;
+          double u = c.v[0].u + ((du1 * dy2 - du2 * dy1) * ox + (du2 * dx1 - du1 * dx2) * oy) / D;
+          double v = c.v[0].v + ((dv1 * dy2 - dv2 * dy1) * ox + (dv2 * dx1 - dv1 * dx2) * oy) / D;
+          CHECK(got == ((uint32_t)floor(v) << 8 | (uint32_t)floor(u)));
+        }
+      }
+    CHECK(inside > 50);
+    ReleaseMemImg(&d);
+  }
+
+  /* Three vertices on one line draw nothing. */
+  MEMIMG d;
+  REQUIRE(CreateScreenMemImg(&d, 32, 24, 1) == 0);
+  FillMemImg(&d, nullptr, 0);
+  MemImgVertex line[3] = {{0, 0, 0, 0}, {10, 5, 3, 3}, {30, 15, 5, 5}};
+  PaintMemImgTriangle(&d, nullptr, line, 0, nullptr, 0xFFFFFF);
+  bool untouched = true;
+  for (int y = 0; y < 24; y++)
+    for (int x = 0; x < 32; x++)
+      untouched = untouched && ((uint32_t *)((uint8_t *)d.Pixels + y * d.Pitch))[x] == 0;
+  CHECK(untouched);
+  ReleaseMemImg(&d);
+  ReleaseMemImg(&tex);
 }
