@@ -414,6 +414,11 @@ void PaintMemImg(MEMIMG *dest, const MEMIMG *source, int32_t x, int32_t y, int t
     }
     return;
   }
+  if (op == OP_COPY && src == SRC_PLAIN && !trans) { /* untinted opaque copy: block moves */
+    for (int32_t j = r.Top; j < r.Bottom; j++, dRow += dest->Pitch, sRow += source->Pitch)
+      memcpy(dRow, sRow, (size_t)w * dBytes);
+    return;
+  }
   PaintRowFn row = MemPaint_Select(type32, src, op, tint, blend, trans);
   for (int32_t j = r.Top; j < r.Bottom; j++) {
     row(dRow, sRow, bRow, w, &c);
