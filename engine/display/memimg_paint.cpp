@@ -415,8 +415,13 @@ void PaintMemImg(MEMIMG *dest, const MEMIMG *source, int32_t x, int32_t y, int t
     return;
   }
   if (op == OP_COPY && src == SRC_PLAIN && !trans) { /* untinted opaque copy: block moves */
+    size_t rowBytes = (size_t)w * dBytes;
+    if (rowBytes == (size_t)dest->Pitch && rowBytes == (size_t)source->Pitch) {
+      memcpy(dRow, sRow, rowBytes * (size_t)(r.Bottom - r.Top)); /* one block */
+      return;
+    }
     for (int32_t j = r.Top; j < r.Bottom; j++, dRow += dest->Pitch, sRow += source->Pitch)
-      memcpy(dRow, sRow, (size_t)w * dBytes);
+      memcpy(dRow, sRow, rowBytes);
     return;
   }
   PaintRowFn row = MemPaint_Select(type32, src, op, tint, blend, trans);
@@ -603,7 +608,7 @@ void PaintMemImgTriangle(MEMIMG *dest, const MEMIMG *source, const MemImgVertex 
   c.BlendStep = blend ? 1 : 0;
   PaintRowFn row = MemPaint_Select(type32, src, op, tint, blend, trans);
   for (int32_t py = top; py < bottom; py++) {
-    int64_t cy = (int64_t)py * TRI_ONE + TRI_HALF, xl, xr;
+    int64_t cy = (int64_t)py * TRI_ONE + TRI_HALF, xl = 0, xr = 0;
     if (!MemPaint_TriSpan(X, Y, cy, &xl, &xr)) continue;
     /* Pixels whose centres lie in [xl, xr). */
     int64_t first = (xl - TRI_HALF + TRI_ONE - 1) >> TRI_SHIFT;
