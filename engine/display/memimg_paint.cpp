@@ -98,6 +98,14 @@ static int MemPaint_Ch(uint32_t p, int ch) {
 template <class P>
 static uint32_t MemPaint_Weigh(uint32_t s, uint32_t d, int64_t w, int shift) {
   int out[3];
+  if (shift <= 16) { /* two weights at most: the products fit 32 bits */
+    int32_t w32 = (int32_t)w;
+    for (int ch = 0; ch < 3; ch++) {
+      int sc = MemPaint_Ch<P>(s, ch), dc = MemPaint_Ch<P>(d, ch);
+      out[ch] = dc + ((w32 * (sc - dc)) >> shift);
+    }
+    return P::Pack(out[0], out[1], out[2]);
+  }
   for (int ch = 0; ch < 3; ch++) {
     int sc = MemPaint_Ch<P>(s, ch), dc = MemPaint_Ch<P>(d, ch);
     out[ch] = dc + (int)((w * (sc - dc)) >> shift);
