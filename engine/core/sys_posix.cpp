@@ -18,6 +18,7 @@
 
 #include "clock.h"
 #include "sys.h"
+#include "sys_posix.h"
 
 struct SysMutex {
   pthread_mutex_t m;
@@ -144,10 +145,11 @@ int64_t Sys_PerformanceCounter(void) { return Sys_MonotonicNanoseconds() / 100; 
 int Sys_TimerMinimumPeriod(void) { return 1; }
 void Sys_BeginTimerPeriod(int) {}
 void Sys_EndTimerPeriod(int) {}
-void Sys_LocalDateTime(DateTimeFields *out) {
-  time_t now = time(NULL);
+void Sys_UnixTimeToLocal(int64_t seconds, DateTimeFields *out) {
+  time_t when = (time_t)seconds;
   struct tm t;
-  localtime_r(&now, &t);
+  memset(&t, 0, sizeof(t));
+  localtime_r(&when, &t);
   out->Year = t.tm_year + 1900;
   out->Month = t.tm_mon + 1;
   out->Day = t.tm_mday;
@@ -155,6 +157,8 @@ void Sys_LocalDateTime(DateTimeFields *out) {
   out->Minute = t.tm_min;
   out->Second = t.tm_sec;
 }
+
+void Sys_LocalDateTime(DateTimeFields *out) { Sys_UnixTimeToLocal(time(NULL), out); }
 
 void Sys_DebugOutput(const char *) {}
 

@@ -23,6 +23,7 @@
 
 #include "../core/clock.h"
 #include "../core/log.h"
+#include "../core/sys_posix.h"
 #include "file_sys.h"
 
 /* Windows file times count 100 ns from 1601; Unix seconds from 1970. */
@@ -221,18 +222,10 @@ void Sys_FindClose(SysFind *find) {
 }
 
 void Sys_FileTimeToDateTime(uint64_t fileTime, DateTimeFields *out) {
-  time_t seconds = fileTime >= FSys_UnixEpochInFileTime
-                       ? (time_t)((fileTime - FSys_UnixEpochInFileTime) / 10000000ULL)
-                       : 0;
-  struct tm t;
-  memset(&t, 0, sizeof(t));
-  localtime_r(&seconds, &t);
-  out->Year = t.tm_year + 1900;
-  out->Month = t.tm_mon + 1;
-  out->Day = t.tm_mday;
-  out->Hour = t.tm_hour;
-  out->Minute = t.tm_min;
-  out->Second = t.tm_sec;
+  int64_t seconds = fileTime >= FSys_UnixEpochInFileTime
+                        ? (int64_t)((fileTime - FSys_UnixEpochInFileTime) / 10000000ULL)
+                        : 0;
+  Sys_UnixTimeToLocal(seconds, out);
 }
 
 static struct timespec FSys_ToTimespec(uint64_t fileTime) {

@@ -1,0 +1,15 @@
+/*
+ * sys_posix.h - helpers the POSIX platform files of several subsystems
+ * share; included only by *_posix.cpp files.
+ */
+#ifndef ZEMLO_CORE_SYS_POSIX_H
+#define ZEMLO_CORE_SYS_POSIX_H
+
+#include <stdint.h>
+
+struct DateTimeFields;
+
+/* Seconds since 1970 as local date and time. */
+void Sys_UnixTimeToLocal(int64_t seconds, DateTimeFields *out);
+
+#endif
