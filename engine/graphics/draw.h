@@ -1,0 +1,28 @@
+/*
+ * draw.h - the drawing front-end: draw target and draw area, and the image
+ * drawing calls that check and clip a request and hand it to the device that
+ * holds the graph.
+ */
+#ifndef ZEMLO_GRAPHICS_DRAW_H
+#define ZEMLO_GRAPHICS_DRAW_H
+
+#include <stdint.h>
+
+#include "draw_state.h"
+
+int SetDrawTargetInternal(int32_t target);
+int SetClipArea(int32_t left, int32_t top, int32_t right, int32_t bottom);
+int ClearDrawTargetInternal(void);
+int DrawImageInternal(int32_t x, int32_t y, int32_t handle, int trans);
+/* x2 < x1 or y2 < y1 mirror the image. */
+int DrawImageStretched(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t handle, int trans);
+int DrawImageMirrored(int32_t x, int32_t y, int32_t handle, int trans);
+int DrawImageFourCorners(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                         float y4, int32_t handle, int trans);
+int DrawImagePart(int32_t x, int32_t y, int32_t srcX, int32_t srcY, int32_t width, int32_t height,
+                  int32_t handle, int trans, int mirror);
+int DrawImagePartStretched(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t srcX,
+                           int32_t srcY, int32_t srcWidth, int32_t srcHeight, int32_t handle,
+                           int trans);
+
+#endif

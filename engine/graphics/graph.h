@@ -1,0 +1,126 @@
+/*
+ * graph.h - graphics handles: the graph table, the surface-image table that
+ * owns the pixel stores, and the graphics module's start and end.
+ *
+ * A graph names an image that can be drawn: a picture loaded from a file, an
+ * empty image to draw into, or a rectangle of another graph. Its pixels are
+ * not in the graph record: a 2D graph owns one Surface2D entry, a texture
+ * graph its texture pieces, and each of those points to a reference-counted
+ * surface image that holds the DirectDraw surface, texture or MEMIMG. Graphs
+ * remember the file they came from so their pixels can be reloaded after the
+ * display lost its surfaces.
+ */
+#ifndef ZEMLO_GRAPHICS_GRAPH_H
+#define ZEMLO_GRAPHICS_GRAPH_H
+
+#include <stdint.h>
+
+#include "../display/memimg.h"
+#include "image.h"
+
+enum {
+  GRAPH_TABLE_SIZE = 32768,
+  SURFACE_IMAGE_TABLE_SIZE = 65536,
+  GRAPH_MAX_PIECES = 64,
+  GRAPH_NAME_SIZE = 64,
+  GRAPH_FOLDER_SIZE = 256,
+};
+
+/* What kind of pixel store a graph needs; every surface image copies it. */
+struct SurfaceKind {
+  uint8_t TexturedFlag;
+  uint8_t AlphaChFlag;
+  uint8_t DrawValid;
+  uint8_t SysMemoryFlag;
+  uint8_t AlphaTestFlag;
+  uint8_t ColorBitDepth;
+  uint8_t Reserved;
+  uint8_t PaletteFlag;
+};
+
+struct GraphRecord {
+  int32_t CheckNumber;
+  int32_t *NotifyFlag;
+  int32_t Handle;
+  SurfaceKind Kind;
+  int32_t PieceHandles[GRAPH_MAX_PIECES]; /* Surface2D or texture-piece handles */
+  int32_t PieceCount;
+  char FileName[GRAPH_NAME_SIZE];
+  char FileFolder[GRAPH_FOLDER_SIZE];
+  int32_t SourceX, SourceY; /* top-left pixel inside the file's image */
+  int32_t Width, Height;
+  int32_t Movie; /* -1: none */
+  int32_t ReloadPending;
+};
+
+struct SurfaceImage {
+  int32_t CheckNumber;
+  int32_t *NotifyFlag;
+  SurfaceKind Kind;
+  int32_t Software;    /* 1: the store is Image (a MEMIMG) */
+  int32_t FormatIndex; /* 10-13 software, 9 plain surface, else a texture format */
+  int32_t DepthRequest;
+  void *Surface; /* DirectDraw surface; null for software stores */
+  MEMIMG Image;
+  void *DepthSurface;
+  MEMIMG DepthImage;
+  uint32_t TransColor; /* 0x00RRGGBB in force when the entry was made */
+  uint16_t Width, Height;
+  int32_t RefCount;
+  int32_t LockPitch;
+  void *LockAddress;
+  int32_t LockCount;
+};
+
+typedef int (*GraphReloadHandler)(void);
+
+/* Module. */
+int StartGraphics(void);
+int EndGraphics(void);
+int IsGraphicsStarted(void);
+void SetGraphicsStarted(int flag);
+int SetTexturesWanted(int flag);
+int SetDrawTargetMode(int flag);
+int SetSystemMemoryMode(int flag);
+/* 0x00RRGGBB used as the colour key of new stores. */
+int SetGraphTransColor(uint32_t rgb);
+uint32_t GetGraphTransColor(void);
+
+/* Graphs. */
+int32_t LoadImageToGraph(const char *path, int noTexture);
+int32_t AddGraphEntry(int32_t width, int32_t height, int textureWanted, GraphRecord **record,
+                      int alpha, int palette);
+int32_t CreateGraph(int32_t width, int32_t height, int textureWanted, int alpha, int palette);
+int32_t CreateBlankGraph(int32_t width, int32_t height, int noTexture);
+int32_t CreateGraphForImage(const GraphImage *image, const GraphImage *alpha, int textureWanted);
+int32_t DeriveGraph(int32_t x, int32_t y, int32_t width, int32_t height, int32_t parent);
+int SetGraphImage(const GraphImage *image, const GraphImage *alpha, int32_t srcX, int32_t srcY,
+                  int32_t handle, const char *name);
+int SetGraphImageRect(const GraphImage *image, const GraphImage *alpha, const RectInt *src,
+                      int32_t x, int32_t y, int32_t handle);
+int32_t BuildGraphFromImage(GraphImage *image, GraphImage *alpha, int textureWanted);
+int RemoveGraph(int32_t handle, int logFlag);
+int RemoveAllGraphs(int logFlag);
+GraphRecord *GetGraphRecord(int32_t handle);
+/* -2 and -4 give the screen size (640 x 480 while it is 0). */
+int QueryGraphSize(int32_t handle, int32_t *width, int32_t *height);
+int SetGraphSourceName(int32_t handle, const char *name);
+int SetGraphNotifyFlag(int32_t handle, int32_t *flag);
+int FillGraphColor(int32_t handle, int red, int green, int blue, int alpha);
+int SetGraphReloadHandler(GraphReloadHandler handler);
+int FlagGraphsForReload(void);
+int ReloadGraphsFromFiles(void);
+
+/* Surface images. */
+int32_t AddSurfaceImage(int32_t refCount, int32_t width, int32_t height, uint32_t transColor,
+                        const SurfaceKind *kind);
+int RemoveSurfaceImage(int32_t handle);
+int CreateSurfaceImagePixels(int32_t handle);
+int ReleaseSurfaceImagePixels(int32_t handle);
+int32_t RetainSurfaceImage(int32_t handle);
+int32_t DropSurfaceImage(int32_t handle);
+SurfaceImage *GetSurfaceImage(int32_t handle);
+int SetSurfaceImageZBuffer(int32_t handle, int32_t request);
+int ApplySurfaceImageColorKey(int32_t handle);
+
+#endif
