@@ -22,9 +22,7 @@ enum {
   CHAR_BUFFER_SIZE = 1025,       /* bytes of the character-code ring */
   PUMP_MESSAGE_LIMIT = 5,        /* messages dispatched before a pass ends */
   MESSAGE_THREAD_PERIOD_MS = 17, /* pause of the message thread between passes */
-  CREATE_SETTLE_MS = 200,        /* pumping after the window is first shown */
-  DEFAULT_SCREEN_WIDTH = 640,    /* screen size when no mode was set */
-  DEFAULT_SCREEN_HEIGHT = 480
+  CREATE_SETTLE_MS = 200         /* pumping after the window is first shown */
 };
 
 #define DEFAULT_WINDOW_TEXT "Zemlo"
