@@ -9,9 +9,12 @@
  * (window_posix.cpp), so the same sequence runs natively.
  */
 #include <stdarg.h>
+#include <string.h>
 #include <stdio.h>
 
 #include "../display/display.h"
+#include "../graphics/draw.h"
+#include "../graphics/graph.h"
 #include "../file/folder.h"
 #include "../input/input.h"
 #include "../sound/sound.h"
@@ -47,6 +50,38 @@ static void Engine_EndCom(void) {
   sComStarted = 0;
 }
 
+/* One round through every drawing path, so that the first frame of a
+ * program pays no set-up costs: a drawable graph as target, a blended draw,
+ * a plain draw on the front screen and a stretched one. */
+static void Engine_PrimeDrawing(void) {
+  SetDrawTargetMode(1);
+  int32_t target = CreateBlankGraph(256, 256, 0);
+  SetDrawTargetMode(0);
+  SetDrawTargetInternal(target);
+  SetDrawTargetInternal(DRAW_TARGET_FRONT);
+  RemoveGraph(target, 0);
+  SetDrawTargetInternal(DRAW_TARGET_BACK);
+
+  GraphImage image;
+  memset(&image, 0, sizeof(image));
+  SetArgb32Format(&image.Format);
+  image.Width = image.Height = 256;
+  image.Pitch = 256 * 4;
+  image.Pixels = TrackedAllocZeroed(image.Pitch * image.Height, "lifecycle", __LINE__);
+  if (!image.Pixels) return;
+  int32_t graph = BuildGraphFromImage(&image, NULL, 1);
+  SetBlendState(BLEND_SUBTRACT, 128);
+  DrawImageInternal(0, 0, graph, 1);
+  SetBlendState(BLEND_NONE, 0);
+  SetDrawTargetInternal(DRAW_TARGET_FRONT);
+  DrawImageInternal(0, 0, graph, 1);
+  RemoveGraph(graph, 0);
+  graph = BuildGraphFromImage(&image, NULL, 1);
+  DrawImageStretched(0, 0, 640, 480, graph, 1);
+  RemoveGraph(graph, 0);
+  TrackedFree(image.Pixels);
+}
+
 static int Engine_Initialize(void) {
   InitializingFlag = 1;
   StartFileLayer();
@@ -69,6 +104,12 @@ static int Engine_Initialize(void) {
   /* Without a sound device the engine runs silently. */
   StartSound();
 
+  if (StartDisplayWithFallback(WindowState.MainWindow) < 0) {
+    ShutdownEngineInternal();
+    InitializingFlag = 0;
+    return -1;
+  }
+
   WriteLog("文字コードバッファの初期化を行います... ");
   ClearInputCharBuffer();
   WriteLog("完了しました\n");
@@ -76,6 +117,9 @@ static int Engine_Initialize(void) {
   EngineReadyFlag = 1;
   SetWaitVSync(1);
   if (!WindowModeFlag && WindowState.MainWindow) BringToForeground(WindowState.MainWindow, 0);
+  SetDrawTargetInternal(DRAW_TARGET_BACK);
+  SetDrawTargetInternal(DRAW_TARGET_FRONT);
+  Engine_PrimeDrawing();
   InitializingFlag = 0;
   return 0;
 }
@@ -89,6 +133,7 @@ int InitializeEngine(void) {
 
 void ShutdownEngineInternal(void) {
   EndingFlag = 1;
+  ShutdownDisplay();
   ShutdownInput();
   EndSound();
   CloseMainWindow();

@@ -1,5 +1,11 @@
 /*
- * screen_mode.cpp - the screen mode requested before the display starts.
+ * screen_mode.cpp - the screen-mode settings and colour values.
+ *
+ * Before start-up SetScreenMode only records the mode; afterwards it goes
+ * through ChangeScreenMode, which rebuilds everything that depends on the
+ * display. MakeColor composes in the layout drawing uses: the MEMIMG
+ * standard format of the target depth in software mode, the screen's own
+ * format otherwise.
  */
 #include "../core/apilock.h"
 #include "../core/log.h"
@@ -21,6 +27,58 @@ int SetWaitVSync(int flag) {
   return 0;
 }
 
+int SetNoDirect3D(int flag) {
+  DisplayState.NoDirect3D = DisplayState.SoftwareRenderMode ? 1 : flag;
+  return 0;
+}
+
+int GetScreenSize(int32_t *width, int32_t *height) {
+  if (width) *width = DisplayState.ScreenWidth ? DisplayState.ScreenWidth : DEFAULT_SCREEN_WIDTH;
+  if (height)
+    *height = DisplayState.ScreenHeight ? DisplayState.ScreenHeight : DEFAULT_SCREEN_HEIGHT;
+  return 0;
+}
+
+int GetTargetColorBits(void) {
+  return DisplayState.TargetColorBits ? DisplayState.TargetColorBits : 16;
+}
+
+const ColorFormat *Display_DrawingFormat(void) {
+  if (DisplayState.SoftwareRenderMode)
+    return GetMemImgFormat(GetTargetColorBits() == 16 ? MEMIMG_RGB16 : MEMIMG_RGB32, 0, 0);
+  return &DisplayState.ScreenFormat;
+}
+
+uint32_t MakeColorInternal(int red, int green, int blue) {
+  const ColorFormat *f = Display_DrawingFormat();
+  return ((uint32_t)(red & 0xFF) >> (8 - f->RedBits) << f->RedShift) +
+         ((uint32_t)(green & 0xFF) >> (8 - f->GreenBits) << f->GreenShift) +
+         ((uint32_t)(blue & 0xFF) >> (8 - f->BlueBits) << f->BlueShift) + f->SpareBitmask;
+}
+
+unsigned int MakeColor(int red, int green, int blue) {
+  EnterApiLock();
+  uint32_t c = MakeColorInternal(red, green, blue);
+  LeaveApiLock();
+  return c;
+}
+
+static int Disp_Component(uint32_t colour, uint32_t mask, int shift, int bits) {
+  if (bits == 0) return 0;
+  return (int)(((colour & mask) >> shift) * 255 / ((1u << bits) - 1));
+}
+
+int GetColorComponents(uint32_t colour, int *red, int *green, int *blue) {
+  const DisplayStateRecord *d = &DisplayState;
+  const ColorFormat *f = &d->ScreenFormat;
+  if (d->SoftwareRenderMode && d->ScreenColorBits != d->TargetColorBits)
+    f = GetMemImgFormat(GetTargetColorBits() == 16 ? MEMIMG_RGB16 : MEMIMG_RGB32, 0, 0);
+  if (red) *red = Disp_Component(colour, f->RedBitmask, f->RedShift, f->RedBits);
+  if (green) *green = Disp_Component(colour, f->GreenBitmask, f->GreenShift, f->GreenBits);
+  if (blue) *blue = Disp_Component(colour, f->BlueBitmask, f->BlueShift, f->BlueBits);
+  return 0;
+}
+
 static int Display_SetScreenMode(int width, int height, int bits, int refresh) {
   DisplayStateRecord *d = &DisplayState;
   if (width == -1) width = d->ScreenWidth;
@@ -29,16 +87,15 @@ static int Display_SetScreenMode(int width, int height, int bits, int refresh) {
   if (refresh == -1) refresh = d->RefreshRate;
   if (width == 0 || height == 0) return -1;
   if (bits != 8 && bits != 16 && bits != 32) return -1;
-  if (d->Started) {
-    /* Changing a running screen needs the display devices. */
-    return WriteLog("画面モードの変更はまだできません\n");
-  }
+  const int before[4] = {d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits, d->RefreshRate};
   d->TargetColorBits = bits;
-  d->ScreenWidth = width;
-  d->ScreenHeight = height;
-  d->ScreenColorBits = bits;
-  d->RefreshRate = refresh;
-  return 0;
+  ChangeScreenMode(width, height, bits, 0, refresh);
+  const int now[4] = {d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits, d->RefreshRate};
+  if (now[0] == width && now[1] == height && now[2] == bits && now[3] == refresh) return 0;
+  const int changed =
+      now[0] != before[0] || now[1] != before[1] || now[2] != before[2] || now[3] != before[3];
+  if (changed && now[0] == 640 && now[1] == 480 && now[2] == 16 && now[3] == 0) return -2;
+  return -1;
 }
 
 int SetScreenMode(int width, int height, int bits, int refresh) {

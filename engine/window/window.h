@@ -49,6 +49,7 @@ struct WindowStateRecord {
   double WindowScale;
   int ClientRect[4]; /* left, top, right, bottom in desktop coordinates */
   int DesktopWidth, DesktopHeight, DesktopColorBits;
+  int BackgroundColor[3]; /* red, green, blue the screens are cleared to */
   int CursorRequested, CursorShown;
   int ModeChanging;      /* ChangeWindowMode restyles the window */
   int Creating;          /* from class registration until the window is fitted */

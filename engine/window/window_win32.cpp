@@ -18,6 +18,7 @@
 #include "../core/sys.h"
 #include "../core/sysinfo.h"
 #include "../display/display.h"
+#include "../graphics/draw.h"
 #include "../input/input.h"
 #include "window.h"
 #include "window_sys.h"
@@ -416,8 +417,13 @@ static void Win_OnMove(LPARAM lParam) {
   c[1] = (short)HIWORD(lParam);
   c[2] = c[0] + w;
   c[3] = c[1] + h;
-  /* The display follows a front-buffer target here and the drawing area is
-   * re-applied, once those exist. */
+  /* A front-screen target follows the window: its rectangle and the
+   * draw area are applied again. */
+  if (EngineReadyFlag && DrawState.Target == DRAW_TARGET_FRONT) {
+    const RectInt r = DrawState.RequestedArea;
+    SetDrawTargetInternal(DRAW_TARGET_FRONT);
+    SetClipArea(r.Left, r.Top, r.Right, r.Bottom);
+  }
 }
 
 static void Win_OnPaint(HWND window) {
@@ -425,9 +431,15 @@ static void Win_OnPaint(HWND window) {
   HDC dc = BeginPaint(window, &ps);
   if (WindowModeFlag) {
     WindowState.Painting = 1;
-    if (!EngineReadyFlag) FillRect(dc, &ps.rcPaint, (HBRUSH)GetStockObject(BLACK_BRUSH));
-    /* Once ready, a back-buffer target is presented here (without waiting
-     * for the vertical blank) by the presentation layer. */
+    if (!EngineReadyFlag) {
+      FillRect(dc, &ps.rcPaint, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    } else if (DrawState.Target == DRAW_TARGET_BACK) {
+      /* The last finished frame, without waiting for the vertical blank. */
+      int wait = DisplayState.WaitVSync;
+      SetWaitVSync(0);
+      PresentScreenInternal();
+      SetWaitVSync(wait);
+    }
     WindowState.Painting = 0;
   }
   EndPaint(window, &ps);
@@ -441,7 +453,7 @@ static void Win_OnDisplayChange(WPARAM wParam, LPARAM lParam) {
     Win_ScreenSize(&sw, &sh);
     int sb = Display_RequestedColorBits();
     if (bits != sb || width != sw || height != sh) {
-      /* The graphics layer installs its restore function at start-up. */
+      /* The graphics layer's reload function is always installed. */
       const int restoreRegistered = 1;
       if (!restoreRegistered || bits == 24 || (bits == 8 && sb != 8) || width < sw || height < sh) {
         WriteLog(
@@ -452,7 +464,9 @@ static void Win_OnDisplayChange(WPARAM wParam, LPARAM lParam) {
           PostMessageA(Win_Main(), WM_CLOSE, 0, 0);
         }
       }
-      /* Otherwise the display rebuilds its objects and the graphics here. */
+      else if (EngineReadyFlag) {
+        RebuildDisplay();
+      }
     }
   }
   s->DisplayChangeSeen = 1;

@@ -1,0 +1,122 @@
+/*
+ * picture_script.cpp - the test picture: an opaque image, one with the
+ * transparent colour, images cut by every screen edge, and one drawn with
+ * a draw area set.
+ */
+#include "picture_script.h"
+
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "core/apilock.h"
+#include "display/display.h"
+#include "graphics/draw.h"
+#include "zemlo.h"
+
+/* A bottom-up 24-bit BMP. */
+static int WriteBmp24(const std::string &path, int w, int h,
+                      void (*pixel)(int x, int y, uint8_t rgb[3])) {
+  const int row = (w * 3 + 3) & ~3;
+  std::vector<uint8_t> file(54 + (size_t)row * h, 0);
+  uint8_t *p = file.data();
+  auto put32 = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; i++) p[at + i] = (uint8_t)(v >> (8 * i));
+  };
+  p[0] = 'B', p[1] = 'M';
+  put32(2, (uint32_t)file.size());
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, (uint32_t)w);
+  put32(22, (uint32_t)h);
+  p[26] = 1, p[28] = 24;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      uint8_t rgb[3];
+      pixel(x, y, rgb);
+      uint8_t *d = p + 54 + (size_t)(h - 1 - y) * row + x * 3;
+      d[0] = rgb[2], d[1] = rgb[1], d[2] = rgb[0];
+    }
+  FILE *f = fopen(path.c_str(), "wb");
+  if (!f) return -1;
+  size_t n = fwrite(p, 1, file.size(), f);
+  fclose(f);
+  return n == file.size() ? 0 : -1;
+}
+
+static void Gradient(int x, int y, uint8_t rgb[3]) {
+  rgb[0] = (uint8_t)(x * 4);
+  rgb[1] = (uint8_t)(y * 5);
+  rgb[2] = (uint8_t)(255 - x * 2 - y);
+}
+
+/* A ring on black: black is the transparent colour. */
+static void Ring(int x, int y, uint8_t rgb[3]) {
+  int dx = x - 20, dy = y - 20, d = dx * dx + dy * dy;
+  bool on = d < 19 * 19 && d > 9 * 9;
+  rgb[0] = on ? (uint8_t)(200 + x) : 0;
+  rgb[1] = on ? (uint8_t)(40 + y * 4) : 0;
+  rgb[2] = on ? 90 : 0;
+}
+
+int WritePictureFiles(const char *folder) {
+  std::string f(folder);
+  if (WriteBmp24(f + "/gradient.bmp", 64, 48, Gradient) != 0) return -1;
+  return WriteBmp24(f + "/ring.bmp", 40, 40, Ring);
+}
+
+int DrawTestPicture(const char *folder) {
+  std::string f(folder);
+  int gradient = LoadImageFile((f + "/gradient.bmp").c_str(), 0);
+  int ring = LoadImageFile((f + "/ring.bmp").c_str(), 0);
+  if (gradient < 0 || ring < 0) return -1;
+  SetDrawTarget(ZEMLO_BACK_SCREEN);
+  ClearDrawTarget();
+  DrawImage(8, 8, gradient, 0);
+  DrawImage(80, 12, ring, 1);
+  DrawImage(80, 60, ring, 0);
+  /* Cut by the left, right, top and bottom edges. */
+  DrawImage(-30, 70, gradient, 0);
+  DrawImage(230, 40, gradient, 1);
+  DrawImage(140, -25, ring, 1);
+  DrawImage(180, 135, gradient, 0);
+  /* Inside a draw area: only (130, 60)-(200, 110) changes. */
+  EnterApiLock();
+  SetClipArea(130, 60, 200, 110);
+  LeaveApiLock();
+  DrawImage(120, 50, gradient, 0);
+  DrawImage(170, 80, ring, 1);
+  EnterApiLock();
+  SetClipArea(0, 0, 256, 160);
+  LeaveApiLock();
+  return 0;
+}
+
+int WriteBackScreenPpm(const char *path) {
+  EnterApiLock();
+  const MEMIMG *img = &DisplayState.BackMemImg;
+  const ColorFormat *fmt = img->Format;
+  std::vector<uint8_t> rgb((size_t)img->Width * img->Height * 3);
+  const int bpp = fmt->BytesPerPixel;
+  for (int y = 0; y < img->Height; y++)
+    for (int x = 0; x < img->Width; x++) {
+      const uint8_t *s = (const uint8_t *)img->Pixels + (size_t)y * img->Pitch + x * bpp;
+      uint32_t v = bpp == 2 ? (uint32_t)(s[0] | s[1] << 8)
+                            : (uint32_t)(s[0] | s[1] << 8 | s[2] << 16 | (uint32_t)s[3] << 24);
+      uint8_t *d = &rgb[((size_t)y * img->Width + x) * 3];
+      d[0] = (uint8_t)(((v & fmt->RedBitmask) >> fmt->RedShift) << (8 - fmt->RedBits));
+      d[1] = (uint8_t)(((v & fmt->GreenBitmask) >> fmt->GreenShift) << (8 - fmt->GreenBits));
+      d[2] = (uint8_t)(((v & fmt->BlueBitmask) >> fmt->BlueShift) << (8 - fmt->BlueBits));
+    }
+  const int w = img->Width, h = img->Height;
+  LeaveApiLock();
+  FILE *f = fopen(path, "wb");
+  if (!f) return -1;
+  fprintf(f, "P6\n%d %d\n255\n", w, h);
+  size_t n = fwrite(rgb.data(), 1, rgb.size(), f);
+  fclose(f);
+  return n == rgb.size() ? 0 : -1;
+}

@@ -1,0 +1,212 @@
+/*
+ * The display in software mode on a headless machine: colour values, the
+ * screen mode before and after start-up, the draw area, the drawing
+ * front-end's checks and the pacing of presentation.
+ */
+#include <doctest/doctest.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "core/apilock.h"
+#include "core/log.h"
+#include "core/sys.h"
+#include "display/display.h"
+#include "display/display_sys.h"
+#include "graphics/draw.h"
+#include "graphics/graph.h"
+#include "picture_script.h"
+#include "test_support.h"
+#include "zemlo.h"
+
+namespace {
+
+bool HasLine(const std::vector<std::string> &lines, const std::string &line) {
+  for (const std::string &l : lines)
+    if (l == line) return true;
+  return false;
+}
+
+/* Starts the engine headless in a fresh folder with log output on. */
+struct Engine {
+  std::string folder;
+  char previous[FOLDER_TEXT_SIZE];
+  explicit Engine(int bits = 16) {
+    folder = MakeTempFolder("display");
+    Sys_GetWorkingFolder(previous, sizeof(previous));
+    Sys_SetWorkingFolder(folder.c_str());
+    SetLogOutputEnabled(1);
+    REQUIRE(SetScreenMode(256, 160, bits, 60) == 0);
+    REQUIRE(InitializeEngine() == 0);
+  }
+  ~Engine() {
+    ShutdownEngine();
+    Sys_SetWorkingFolder(previous);
+  }
+};
+
+}  // namespace
+
+TEST_CASE("MakeColor and GetColorComponents in software mode") {
+  struct Case {
+    int bits, r, g, b;
+    uint32_t value;
+    int rr, gg, bb; /* components read back */
+  } cases[] = {
+      {16, 255, 255, 255, 0xFFFF, 255, 255, 255},
+      {16, 0, 0, 0, 0x0000, 0, 0, 0},
+      {16, 255, 0, 0, 0xF800, 255, 0, 0},
+      {16, 0, 255, 0, 0x07E0, 0, 255, 0},
+      {16, 100, 150, 200, (100 >> 3) << 11 | (150 >> 2) << 5 | 200 >> 3, 99, 149, 197},
+      {32, 255, 255, 255, 0xFFFFFFFF, 255, 255, 255},
+      {32, 0, 0, 0, 0xFF000000, 0, 0, 0},
+      {32, 100, 150, 200, 0xFF6496C8, 100, 150, 200},
+  };
+  DisplayStateRecord saved = DisplayState;
+  for (const Case &c : cases) {
+    CAPTURE(c.bits);
+    CAPTURE(c.r);
+    DisplayState.SoftwareRenderMode = 1;
+    DisplayState.TargetColorBits = DisplayState.ScreenColorBits = c.bits;
+    uint32_t v = MakeColorInternal(c.r, c.g, c.b);
+    CHECK(v == c.value);
+    int r, g, b;
+    CHECK(GetColorComponents(v, &r, &g, &b) == 0);
+    CHECK(r == c.rr);
+    CHECK(g == c.gg);
+    CHECK(b == c.bb);
+  }
+  DisplayState = saved;
+}
+
+TEST_CASE("SetScreenMode refuses bad requests before start-up") {
+  CHECK(SetScreenMode(640, 480, 24, 60) == -1);
+  CHECK(SetScreenMode(0, 480, 16, 60) == -1);
+  CHECK(SetScreenMode(640, 0, 16, 60) == -1);
+  CHECK(SetScreenMode(256, 160, 16, 60) == 0);
+  CHECK(DisplayState.ScreenWidth == 256);
+  CHECK(DisplayState.ScreenHeight == 160);
+}
+
+TEST_CASE("start-up falls back to software mode and makes 16-bit screens") {
+  Engine e;
+  CHECK(DisplayState.SoftwareRenderMode == 1);
+  CHECK(DisplayState.BackMemImg.Width == 256);
+  CHECK(DisplayState.BackMemImg.Height == 160);
+  CHECK(DisplayState.BackMemImg.PixelType == MEMIMG_RGB16);
+  CHECK(DisplayState.RefreshHz == ASSUMED_REFRESH_HZ);
+  CHECK(DrawState.Target == DRAW_TARGET_FRONT);
+  std::vector<std::string> lines = LogLines(e.folder);
+  CHECK(HasLine(lines, "T:ソフトウエアレンダリングモードに変更します"));
+  CHECK(HasLine(lines, "T:DirectDraw 関連の初期化は正常に終了しました"));
+}
+
+TEST_CASE("SetScreenMode after start-up") {
+  Engine e;
+  size_t before = LogLines(e.folder).size();
+  CHECK(SetScreenMode(-1, -1, -1, -1) == 0);
+  CHECK(LogLines(e.folder).size() == before); /* nothing to change, nothing logged */
+  CHECK(SetScreenMode(640, 480, 24, 60) == -1);
+  CHECK(DisplayState.ScreenWidth == 256);
+
+  int graph;
+  {
+    std::string files = MakeTempFolder("display-files");
+    REQUIRE(WritePictureFiles(files.c_str()) == 0);
+    graph = LoadImageFile((files + "/ring.bmp").c_str(), 0);
+    REQUIRE(graph >= 0);
+  }
+  CHECK(SetScreenMode(320, 240, 32, 60) == 0);
+  CHECK(DisplayState.BackMemImg.Width == 320);
+  CHECK(DisplayState.BackMemImg.Height == 240);
+  CHECK(DisplayState.BackMemImg.PixelType == MEMIMG_RGB32);
+  CHECK(MakeColor(255, 255, 255) == 0xFFFFFFFFu);
+  /* A mode change ends every graph. */
+  CHECK(DrawImage(0, 0, graph, 0) == -1);
+}
+
+TEST_CASE("the draw area is ordered and limited to the target") {
+  Engine e;
+  REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
+  struct Case {
+    RectInt asked, stored;
+    int empty;
+  } cases[] = {
+      {{100, 50, 10, 5}, {10, 5, 100, 50}, 0},
+      {{-20, -20, 500, 500}, {0, 0, 256, 160}, 0},
+      {{30, 30, 30, 80}, {30, 30, 30, 80}, 1},
+      {{300, 10, 400, 20}, {256, 10, 256, 20}, 1},
+  };
+  for (const Case &c : cases) {
+    CAPTURE(c.asked.Left);
+    EnterApiLock();
+    SetClipArea(c.asked.Left, c.asked.Top, c.asked.Right, c.asked.Bottom);
+    LeaveApiLock();
+    CHECK(DrawState.DrawArea.Left == c.stored.Left);
+    CHECK(DrawState.DrawArea.Top == c.stored.Top);
+    CHECK(DrawState.DrawArea.Right == c.stored.Right);
+    CHECK(DrawState.DrawArea.Bottom == c.stored.Bottom);
+    CHECK(DrawState.AreaEmpty == c.empty);
+  }
+}
+
+TEST_CASE("drawing checks: empty area, removed graphs, target sizes") {
+  Engine e;
+  std::string files = MakeTempFolder("display-draw");
+  REQUIRE(WritePictureFiles(files.c_str()) == 0);
+  int ring = LoadImageFile((files + "/ring.bmp").c_str(), 0);
+  REQUIRE(ring >= 0);
+  REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
+  ClearDrawTarget();
+  const MEMIMG *back = &DisplayState.BackMemImg;
+  auto pixel = [&](int x, int y) {
+    return ((const uint16_t *)((const uint8_t *)back->Pixels + y * back->Pitch))[x];
+  };
+
+  /* An empty area draws nothing and is not an error. */
+  EnterApiLock();
+  SetClipArea(30, 30, 30, 80);
+  LeaveApiLock();
+  CHECK(DrawImage(0, 0, ring, 0) == 0);
+  CHECK(pixel(20, 2) == 0);
+
+  /* Selecting a target of the same size keeps the area; another size resets it. */
+  EnterApiLock();
+  SetClipArea(10, 10, 50, 50);
+  LeaveApiLock();
+  CHECK(SetDrawTarget(ZEMLO_FRONT_SCREEN) == 0);
+  CHECK(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
+  CHECK(DrawState.DrawArea.Right == 50);
+  CHECK(SetDrawTarget(0x7FFF) == -1); /* no graph there */
+  CHECK(DrawState.Target == ZEMLO_BACK_SCREEN);
+
+  CHECK(DrawImage(10, 10, ring, 0) == 0);
+  CHECK(pixel(10 + 20, 10 + 2) != 0); /* on the ring */
+  CHECK(pixel(9, 9) == 0);            /* outside the graph */
+
+  EnterApiLock();
+  RemoveGraph(ring, 0);
+  LeaveApiLock();
+  CHECK(DrawImage(10, 10, ring, 0) == -1);
+}
+
+TEST_CASE("presenting is paced at the refresh rate without spinning") {
+  Engine e;
+  SetDrawTarget(ZEMLO_BACK_SCREEN);
+  const int frames = 120;
+  int shown = DispSys_ShownCount();
+  clock_t cpu0 = clock();
+  int t0 = GetTickMilliseconds(0);
+  for (int i = 0; i < frames; i++) {
+    ClearDrawTarget();
+    PresentScreen();
+  }
+  int wall = GetTickMilliseconds(0) - t0;
+  double cpu = (double)(clock() - cpu0) * 1000.0 / CLOCKS_PER_SEC;
+  CHECK(DispSys_ShownCount() - shown == frames);
+  /* 120 frames at 60 Hz take about 2 s; loose bounds. */
+  CHECK(wall > 1500);
+  CHECK(wall < 4000);
+  CHECK(cpu < wall * 0.3);
+}
