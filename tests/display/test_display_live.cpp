@@ -1,0 +1,123 @@
+/*
+ * The display under Wine in a real window: software-mode start-up, paced
+ * presentation, and the rebuild after the desktop's display mode changed.
+ */
+#include <doctest/doctest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "core/apilock.h"
+#include "core/sys.h"
+#include "display/display.h"
+#include "display/surface2d.h"
+#include "graphics/graph.h"
+#include "picture_script.h"
+#include "test_support.h"
+#include "window/window.h"
+#include "zemlo.h"
+
+namespace {
+
+bool HasLine(const std::vector<std::string> &lines, const std::string &line) {
+  for (const std::string &l : lines)
+    if (l.find(line) != std::string::npos) return true;
+  return false;
+}
+
+double ProcessCpuMs(void) {
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  ULARGE_INTEGER k, u;
+  k.LowPart = kernel.dwLowDateTime, k.HighPart = kernel.dwHighDateTime;
+  u.LowPart = user.dwLowDateTime, u.HighPart = user.dwHighDateTime;
+  return (double)(k.QuadPart + u.QuadPart) / 10000.0;
+}
+
+struct LiveDisplay {
+  std::string folder;
+  char previous[FOLDER_TEXT_SIZE];
+  LiveDisplay() {
+    folder = MakeTempFolder("display-live");
+    Sys_GetWorkingFolder(previous, sizeof(previous));
+    Sys_SetWorkingFolder(folder.c_str());
+    SetLogOutputEnabled(1);
+    SetWindowTitleText("ZemloDisplayLive");
+    ChangeWindowMode(1);
+    REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
+    REQUIRE(InitializeEngine() == 0);
+  }
+  ~LiveDisplay() {
+    ShutdownEngine();
+    Sys_SetWorkingFolder(previous);
+  }
+};
+
+}  // namespace
+
+TEST_CASE("a window starts in software mode with the game's screen") {
+  LiveDisplay d;
+  CHECK(DisplayState.SoftwareRenderMode == 1);
+  CHECK(DisplayState.BackMemImg.Width == 256);
+  CHECK(DisplayState.BackMemImg.Height == 160);
+  CHECK(HasLine(LogLines(d.folder), "ソフトウエアレンダリングモードに変更します"));
+  RECT client;
+  GetClientRect((HWND)WindowState.MainWindow, &client);
+  CHECK(client.right == 256);
+  CHECK(client.bottom == 160);
+}
+
+TEST_CASE("a frame loop is paced near the refresh rate and sleeps") {
+  LiveDisplay d;
+  SetDrawTarget(ZEMLO_BACK_SCREEN);
+  const int frames = 180;
+  double cpu0 = ProcessCpuMs();
+  int t0 = GetTickMilliseconds(0);
+  for (int i = 0; i < frames; i++) {
+    ClearDrawTarget();
+    if (ProcessMessage() != 0) break;
+    PresentScreen();
+  }
+  int wall = GetTickMilliseconds(0) - t0;
+  double cpu = ProcessCpuMs() - cpu0;
+  MESSAGE("180 frames: " << wall << " ms wall, " << cpu << " ms CPU");
+  /* 60 Hz: 3 s. Loose bounds against a busy machine. */
+  CHECK(wall > 2400);
+  CHECK(wall < 6000);
+  CHECK(cpu < wall * 0.4);
+}
+
+TEST_CASE("a display change rebuilds the display and reloads the graphs") {
+  LiveDisplay d;
+  REQUIRE(WritePictureFiles(d.folder.c_str()) == 0);
+  int graph = LoadImageFile("gradient.bmp", 0);
+  REQUIRE(graph >= 0);
+
+  EnterApiLock();
+  GraphRecord *g = GetGraphRecord(graph);
+  REQUIRE(g != nullptr);
+  MEMIMG view;
+  MEMIMG *store = GetSurface2DMemImg(g->PieceHandles[0], &view);
+  REQUIRE(store != nullptr);
+  const size_t bytes = (size_t)store->Pitch * store->Height;
+  std::vector<uint8_t> original((uint8_t *)store->Pixels, (uint8_t *)store->Pixels + bytes);
+  memset(store->Pixels, 0, bytes); /* as if the device had lost it */
+  LeaveApiLock();
+
+  SendMessageA((HWND)WindowState.MainWindow, WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
+
+  EnterApiLock();
+  g = GetGraphRecord(graph);
+  REQUIRE(g != nullptr);
+  store = GetSurface2DMemImg(g->PieceHandles[0], &view);
+  REQUIRE(store != nullptr);
+  CHECK(memcmp(store->Pixels, original.data(), bytes) == 0);
+  CHECK(DisplayState.BackMemImg.Width == 256);
+  LeaveApiLock();
+  CHECK(HasLine(LogLines(d.folder), "グラフィックを復帰します"));
+  SetDrawTarget(ZEMLO_BACK_SCREEN);
+  CHECK(DrawImage(0, 0, graph, 0) == 0);
+  CHECK(PresentScreen() == 0);
+}
