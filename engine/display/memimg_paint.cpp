@@ -176,6 +176,25 @@ template <class P, int Src, int Op, int Tint, int BlendImg, int Trans>
 static void MemPaint_Row(uint8_t *dst, const uint8_t *src, const uint8_t *blend, int32_t count,
                          const PaintContext *c) {
   typedef typename P::Word Word;
+  if (Op == OP_MIX64 && Src == SRC_PLAIN && !Tint && !BlendImg && !Trans && P::BYTES == 2) {
+    /* The common 16-bit alpha blend, in a form the compiler vectorises:
+     * 16-bit lanes throughout (k s + (63 - k) d <= 3969), and x / 63 as
+     * (x + (x >> 6) + 1) >> 6, exact over that range. */
+    uint16_t *__restrict d = (uint16_t *)(void *)dst;
+    const uint16_t *__restrict s = (const uint16_t *)(const void *)src;
+    const uint16_t k = (uint16_t)c->Mix, j = (uint16_t)(63 - k);
+    for (int32_t i = 0; i < count; i++) {
+      const uint16_t sp = s[i], dp = d[i];
+      uint16_t r = (uint16_t)(k * (sp >> 11) + j * (dp >> 11));
+      uint16_t g = (uint16_t)(k * (sp >> 5 & 63) + j * (dp >> 5 & 63));
+      uint16_t b = (uint16_t)(k * (sp & 31) + j * (dp & 31));
+      r = (uint16_t)((r + (r >> 6) + 1) >> 6);
+      g = (uint16_t)((g + (g >> 6) + 1) >> 6);
+      b = (uint16_t)((b + (b >> 6) + 1) >> 6);
+      d[i] = (uint16_t)(r << 11 | g << 5 | b);
+    }
+    return;
+  }
   const int srcBytes = Src == SRC_ALPHA     ? 4
                        : Src == SRC_PALETTE ? 1
                        : Src == SRC_SOLID   ? 0
@@ -228,11 +247,16 @@ static void MemPaint_Row(uint8_t *dst, const uint8_t *src, const uint8_t *blend,
               keep;
         break;
       }
-      case OP_MIX64:
-        out = P::Pack(BlendTables.Mix64Table[c->Mix][P::Red(s)][P::Red(d)],
-                      BlendTables.Mix64Table[c->Mix][P::Green(s)][P::Green(d)],
-                      BlendTables.Mix64Table[c->Mix][P::Blue(s)][P::Blue(d)]);
+      case OP_MIX64: {
+        /* Mix64Table[k][s][d] = (k s + (63 - k) d) / 63, computed: for sums
+         * up to 63 * 63, x / 63 = (x * 2081) >> 17 exactly, and arithmetic
+         * vectorises where three table reads per pixel do not. */
+        const uint32_t k = (uint32_t)c->Mix, j = 63 - k;
+        out = P::Pack((int)((k * P::Red(s) + j * P::Red(d)) * 2081 >> 17),
+                      (int)((k * P::Green(s) + j * P::Green(d)) * 2081 >> 17),
+                      (int)((k * P::Blue(s) + j * P::Blue(d)) * 2081 >> 17));
         break;
+      }
       case OP_HALF:
         out = ((s >> 1) & P::HALF_MASK) + ((d >> 1) & P::HALF_MASK);
         break;
