@@ -2,8 +2,8 @@
  * display_posix.cpp - the display platform on a headless machine.
  *
  * There is no window and no display device: the object stands in as
- * created so the portable start-up runs unchanged, the vertical blank is
- * never reported (pacing falls to the clock), and showing or reading the
+ * created and every display mode is taken, so the portable start-up runs
+ * unchanged; the vertical blank is never reported (pacing falls to the clock), and showing or reading the
  * window does nothing. Tests count the presentations through
  * DispSys_ShownCount.
  */
@@ -23,7 +23,8 @@ int DispSys_InVerticalBlank(void) { return -1; }
 int DispSys_WaitVerticalBlank(void) { return 0; }
 int DispSys_DesktopColorBits(void) { return 32; }
 int DispSys_RefreshRate(void) { return 0; }
-int DispSys_ChangeDisplaySettings(int, int, int, int, int) { return -1; }
+/* A headless display takes any mode. */
+int DispSys_ChangeDisplaySettings(int, int, int, int, int) { return 0; }
 
 int DispSys_ShowImage(const MEMIMG *, int, int, int, int, int, int, int, int) {
   sShown++;

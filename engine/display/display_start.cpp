@@ -139,12 +139,9 @@ static int Disp_ApplyDisplayMode(int deskW, int deskH, int width, int height, in
       return -1;
     }
     WriteLog("画面解像度を変更します... ");
-    if (!d->SoftwareRenderMode) {
-      /* Exclusive DirectDraw modes arrive with the hardware screens. */
-      WriteLog("画面モードの変更に失敗しました\n");
-      UnindentLog();
-      return -1;
-    }
+    /* Hardware mode sets the mode through the exclusive DirectDraw object
+     * once the hardware screens exist; until then both modes change it
+     * through the display settings. */
     d->CooperativeFlags = 0x11;
     if (DispSys_ChangeDisplaySettings(width, height, bits, d->RefreshRate, 1) != 0 &&
         DispSys_ChangeDisplaySettings(width, height, bits, 0, 0) != 0) {
@@ -354,11 +351,9 @@ int ShutdownDisplay(void) {
   WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
   DispSys_ReleaseObject();
   WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
-  if (d->SoftwareRenderMode) {
-    if (d->DisplayModeChanged) DispSys_ChangeDisplaySettings(0, 0, 0, 0, 0);
-    d->DisplayModeChanged = 0;
-    WriteLog("画面モードを元に戻す処理は正常に終了しました\n");
-  }
+  if (d->DisplayModeChanged) DispSys_ChangeDisplaySettings(0, 0, 0, 0, 0);
+  d->DisplayModeChanged = 0;
+  if (d->SoftwareRenderMode) WriteLog("画面モードを元に戻す処理は正常に終了しました\n");
   UnindentLog();
   WriteLog("DirectDraw 関連の終了処理は正常に終了しました\n");
   BlendTables.Built = 0;

@@ -9,7 +9,15 @@
 #include "window.h"
 #include "window_sys.h"
 
-int CreateMainWindow(void) { return 0; }
+enum { HEADLESS_DESKTOP_WIDTH = 1024, HEADLESS_DESKTOP_HEIGHT = 768, HEADLESS_DESKTOP_BITS = 32 };
+
+/* No window, but a desktop the display can measure the screen against. */
+int CreateMainWindow(void) {
+  WindowState.DesktopWidth = HEADLESS_DESKTOP_WIDTH;
+  WindowState.DesktopHeight = HEADLESS_DESKTOP_HEIGHT;
+  WindowState.DesktopColorBits = HEADLESS_DESKTOP_BITS;
+  return 0;
+}
 void CloseMainWindow(void) {}
 void FitWindowToClient(void) {}
 void BringToForeground(void *, int) {}

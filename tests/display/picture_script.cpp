@@ -75,9 +75,11 @@ int DrawTestPicture(const char *folder) {
   if (gradient < 0 || ring < 0) return -1;
   SetDrawTarget(ZEMLO_BACK_SCREEN);
   ClearDrawTarget();
+  /* A ring over an image with and without the transparent colour. */
   DrawImage(8, 8, gradient, 0);
-  DrawImage(80, 12, ring, 1);
-  DrawImage(80, 60, ring, 0);
+  DrawImage(48, 20, ring, 1);
+  DrawImage(70, 90, gradient, 0);
+  DrawImage(96, 70, ring, 0);
   /* Cut by the left, right, top and bottom edges. */
   DrawImage(-30, 70, gradient, 0);
   DrawImage(230, 40, gradient, 1);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/apilock.h"
+#include "core/engine.h"
 #include "core/log.h"
 #include "core/sys.h"
 #include "display/display.h"
@@ -58,7 +59,7 @@ TEST_CASE("MakeColor and GetColorComponents in software mode") {
       {16, 0, 0, 0, 0x0000, 0, 0, 0},
       {16, 255, 0, 0, 0xF800, 255, 0, 0},
       {16, 0, 255, 0, 0x07E0, 0, 255, 0},
-      {16, 100, 150, 200, (100 >> 3) << 11 | (150 >> 2) << 5 | 200 >> 3, 99, 149, 197},
+      {16, 100, 150, 200, (100 >> 3) << 11 | (150 >> 2) << 5 | 200 >> 3, 98, 149, 205},
       {32, 255, 255, 255, 0xFFFFFFFF, 255, 255, 255},
       {32, 0, 0, 0, 0xFF000000, 0, 0, 0},
       {32, 100, 150, 200, 0xFF6496C8, 100, 150, 200},
@@ -69,6 +70,11 @@ TEST_CASE("MakeColor and GetColorComponents in software mode") {
     CAPTURE(c.r);
     DisplayState.SoftwareRenderMode = 1;
     DisplayState.TargetColorBits = DisplayState.ScreenColorBits = c.bits;
+    /* The screen's layout as software-mode start-up records it. */
+    if (c.bits == 16)
+      SetFormatFromMasks(&DisplayState.ScreenFormat, 16, 0xF800, 0x07E0, 0x001F, 0);
+    else
+      SetFormatFromMasks(&DisplayState.ScreenFormat, 32, 0xFF0000, 0xFF00, 0xFF, 0);
     uint32_t v = MakeColorInternal(c.r, c.g, c.b);
     CHECK(v == c.value);
     int r, g, b;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/apilock.h"
+#include "core/engine.h"
 #include "core/sys.h"
 #include "display/display.h"
 #include "display/surface2d.h"
