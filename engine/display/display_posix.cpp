@@ -18,6 +18,7 @@ int DispSys_CreateObject(void) {
 }
 void DispSys_ReleaseObject(void) { sObject = 0; }
 int DispSys_HasObject(void) { return sObject; }
+int DispSys_HardwareScreensBuilt(void) { return 0; }
 int DispSys_CreateHardwareScreens(void) { return -1; }
 int DispSys_InVerticalBlank(void) { return -1; }
 int DispSys_WaitVerticalBlank(void) { return 0; }

@@ -209,12 +209,17 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
     return 0;
   }
 
-  uint32_t now = Sys_Milliseconds();
-  if (d->LastModeChangeTime != 0 && now - d->LastModeChangeTime < MODE_CHANGE_SPACING_MS)
-    Sys_Sleep((int)(d->LastModeChangeTime + MODE_CHANGE_SETTLE_MS - now));
-  else
-    Sys_Sleep(MODE_CHANGE_PAUSE_MS);
-  d->LastModeChangeTime = Sys_Milliseconds();
+  /* Drivers get time to settle between display-mode changes. A window on
+   * the desktop changes no display mode, so only full-screen changes (and
+   * leaving full screen) are spaced. */
+  if (!Disp_WindowMode() || d->DisplayModeChanged) {
+    uint32_t now = Sys_Milliseconds();
+    if (d->LastModeChangeTime != 0 && now - d->LastModeChangeTime < MODE_CHANGE_SPACING_MS)
+      Sys_Sleep((int)(d->LastModeChangeTime + MODE_CHANGE_SETTLE_MS - now));
+    else
+      Sys_Sleep(MODE_CHANGE_PAUSE_MS);
+    d->LastModeChangeTime = Sys_Milliseconds();
+  }
 
   EndGraphics();
   Disp_ReleaseScreenSurfaces();
@@ -223,6 +228,12 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
   if (recreate) {
     DeleteAllSurface2D();
     if (d->SoftwareRenderMode) {
+      /* Back to a window from full screen: the desktop gets its own mode
+       * back (it would otherwise stay at the game's resolution). */
+      if (Disp_WindowMode() && d->DisplayModeChanged) {
+        WriteLog("フルスクリーンモードから抜けます\n");
+        DispSys_ChangeDisplaySettings(0, 0, 0, 0, 0);
+      }
       d->DisplayModeChanged = 0;
       if (!Disp_WindowMode()) {
         Disp_ChangeSoftwareFullScreen(previous, &result);
@@ -312,7 +323,17 @@ int InitDisplay(void) {
   if (d->ScreenHeight == 0) d->ScreenHeight = 480;
   if (d->ScreenColorBits == 0) d->ScreenColorBits = 16;
   d->TargetColorBits = d->ScreenColorBits;
-  if (ChangeScreenMode(-1, -1, -1, 1, -1) < 0) {
+  if (!d->SoftwareRenderMode && !DispSys_HardwareScreensBuilt()) {
+    /* No hardware screens on this platform yet: fail before touching the
+     * display mode, so the fall-back does not wait out the spacing of mode
+     * changes. */
+    UnindentLog();
+    WriteLog("DirectDrawSurface の初期化に失敗しました\n");
+    ShutdownDisplay();
+    return -1;
+  }
+  /* -2 means the mode fell back to 640 x 480 x 16 and runs: a start-up. */
+  if (ChangeScreenMode(-1, -1, -1, 1, -1) == -1) {
     UnindentLog();
     ShutdownDisplay();
     return -1;
@@ -358,6 +379,7 @@ int ShutdownDisplay(void) {
   WriteLog("DirectDraw 関連の終了処理は正常に終了しました\n");
   BlendTables.Built = 0;
   d->Started = 0;
+  d->LastModeChangeTime = 0; /* a new start-up begins without spacing */
   return 0;
 }
 

@@ -20,7 +20,8 @@ void DispSys_ReleaseObject(void);
 int DispSys_HasObject(void);
 
 /* Hardware screens: primary and back surfaces with a Z buffer. Not built on
- * any platform yet; -1 makes start-up fall back to software mode. */
+ * any platform yet: start-up falls back to software mode. */
+int DispSys_HardwareScreensBuilt(void);
 int DispSys_CreateHardwareScreens(void);
 
 /* Vertical blank. InBlank: 1 in the blank, 0 outside, -1 unknown. */

@@ -5,7 +5,6 @@
  * queries; the back screen reaches the window through StretchDIBits /
  * SetDIBitsToDevice with a top-down BI_BITFIELDS description of the image.
  */
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <ddraw.h>
 
@@ -42,6 +41,7 @@ void DispSys_ReleaseObject(void) {
 
 int DispSys_HasObject(void) { return sDirectDraw != NULL; }
 
+int DispSys_HardwareScreensBuilt(void) { return 0; }
 int DispSys_CreateHardwareScreens(void) { return -1; }
 
 int DispSys_InVerticalBlank(void) {

@@ -171,10 +171,10 @@ int WinSys_ApplyWindowMode(void) {
     Win_RestyleForFullScreen();
   int result = 0;
   if (DisplayState.Started) {
-    /* The display re-applies its screen mode for the new window mode here
-     * (it arrives with the display); its mode change ends in
-     * WM_DISPLAYCHANGE. The wait is bounded: a mode change the desktop
-     * does not notice sends none. */
+    /* The display re-applies its screen mode for the new window mode; a
+     * mode change ends in WM_DISPLAYCHANGE. The wait is bounded: a mode
+     * change the desktop does not notice sends none. */
+    result = ChangeScreenMode(-1, -1, -1, 1, -1);
     uint32_t start = Sys_Milliseconds();
     while (PumpMessages() == 0 && !s->DisplayChangeSeen &&
            (int32_t)(Sys_Milliseconds() - start) < MODE_CHANGE_WAIT_MS) {

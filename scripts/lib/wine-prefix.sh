@@ -7,8 +7,11 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 . "$ROOT/scripts/lib/common.sh"
 
+# The stamp holds this script's checksum: a changed script makes the prefix
+# again.
 STAMP="$WINEPREFIX/.zemlo-ready"
-[ -f "$STAMP" ] && exit 0
+SUM=$(sha1sum <"$0" | cut -d' ' -f1)
+[ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$SUM" ] && exit 0
 
 WINE="$ROOT/scripts/lib/wine-run"
 say "creating Wine prefix in $WINEPREFIX"
@@ -17,6 +20,13 @@ mkdir -p "$(dirname "$WINEPREFIX")"
 DISPLAY= "$WINE" wineboot -i >/dev/null 2>&1 || true
 DISPLAY= "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 DISPLAY= "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+# Full-screen tests run in a virtual desktop: a plain Xvfb has only its own
+# size, so no full-screen display mode could ever be set there.
+for app in test_window_live.exe test_lifecycle.exe exit_probe.exe; do
+  DISPLAY= "$WINE" reg add "HKCU\\Software\\Wine\\AppDefaults\\$app\\Explorer" /v Desktop /d zemlo /f \
+    >/dev/null 2>&1
+done
+DISPLAY= "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v zemlo /d 1024x768 /f >/dev/null 2>&1
 wineserver -w
 grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" || die "Wine prefix settings were not stored"
-touch "$STAMP"
+echo "$SUM" >"$STAMP"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The test picture as the X server shows it: picture_probe.exe composes it
 # in the software back screen and presents it in its window. The window's
-# client area, captured from the X screen and reduced to 5:6:5, must equal
-# the picture the native build composes from the same files, and the
-# program's own back screen must equal it too.
+# client area, captured from the X screen, must equal the picture the native
+# build composes from the same files (both reduced to 5:6:5, the game's
+# depth, since the screens follow the desktop's depth in a window), and the
+# program's own back screen must equal the native one exactly.
 # Arguments: folder of picture_probe.exe, the Wine runner, folder of the
 # native picture_probe.
 set -u
@@ -53,7 +54,7 @@ if n[:2] != (256, 160): sys.exit("native picture is %dx%d" % n[:2])
 if wn != n: sys.exit("the program's back screen differs from the native composition")
 if s[:2] != (256, 160): sys.exit("capture is %dx%d" % s[:2])
 mask = (0xF8, 0xFC, 0xF8)
-bad = [i for i in range(256 * 160 * 3) if (s[2][i] & mask[i % 3]) != n[2][i]]
+bad = [i for i in range(256 * 160 * 3) if (s[2][i] ^ n[2][i]) & mask[i % 3]]
 if bad:
     i = bad[0] // 3
     sys.exit("%d channel values differ; first at (%d, %d): screen %s, expected %s" % (

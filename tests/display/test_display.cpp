@@ -21,34 +21,6 @@
 #include "test_support.h"
 #include "zemlo.h"
 
-namespace {
-
-bool HasLine(const std::vector<std::string> &lines, const std::string &line) {
-  for (const std::string &l : lines)
-    if (l == line) return true;
-  return false;
-}
-
-/* Starts the engine headless in a fresh folder with log output on. */
-struct Engine {
-  std::string folder;
-  char previous[FOLDER_TEXT_SIZE];
-  explicit Engine(int bits = 16) {
-    folder = MakeTempFolder("display");
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    Sys_SetWorkingFolder(folder.c_str());
-    SetLogOutputEnabled(1);
-    REQUIRE(SetScreenMode(256, 160, bits, 60) == 0);
-    REQUIRE(InitializeEngine() == 0);
-  }
-  ~Engine() {
-    ShutdownEngine();
-    Sys_SetWorkingFolder(previous);
-  }
-};
-
-}  // namespace
-
 TEST_CASE("MakeColor and GetColorComponents in software mode") {
   struct Case {
     int bits, r, g, b;
@@ -85,6 +57,38 @@ TEST_CASE("MakeColor and GetColorComponents in software mode") {
   }
   DisplayState = saved;
 }
+
+/* The tests below start the engine headless; under Wine the live display
+ * tests start it in a real window. */
+#ifndef ZEMLO_PRODUCT
+
+namespace {
+
+bool HasLine(const std::vector<std::string> &lines, const std::string &line) {
+  for (const std::string &l : lines)
+    if (l == line) return true;
+  return false;
+}
+
+/* Starts the engine headless in a fresh folder with log output on. */
+struct Engine {
+  std::string folder;
+  char previous[FOLDER_TEXT_SIZE];
+  explicit Engine(int bits = 16) {
+    folder = MakeTempFolder("display");
+    Sys_GetWorkingFolder(previous, sizeof(previous));
+    Sys_SetWorkingFolder(folder.c_str());
+    SetLogOutputEnabled(1);
+    REQUIRE(SetScreenMode(256, 160, bits, 60) == 0);
+    REQUIRE(InitializeEngine() == 0);
+  }
+  ~Engine() {
+    ShutdownEngine();
+    Sys_SetWorkingFolder(previous);
+  }
+};
+
+}  // namespace
 
 TEST_CASE("SetScreenMode refuses bad requests before start-up") {
   CHECK(SetScreenMode(640, 480, 24, 60) == -1);
@@ -216,3 +220,5 @@ TEST_CASE("presenting is paced at the refresh rate without spinning") {
   CHECK(wall < 4000);
   CHECK(cpu < wall * 0.3);
 }
+
+#endif

@@ -17,6 +17,7 @@ TEST_CASE("without a sound device every sound call answers -1 and the engine run
   Sys_GetWorkingFolder(previous, sizeof(previous));
   Sys_SetWorkingFolder(folder.c_str());
   SetLogOutputEnabled(1);
+  ChangeWindowMode(1); /* a window: a plain X server has no other display modes */
   REQUIRE(InitializeEngine() == 0);
   CHECK_FALSE(SoundDeviceReady());
   std::string tone = MediaPath("tone.wav");

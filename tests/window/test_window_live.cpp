@@ -138,12 +138,16 @@ TEST_CASE("full-screen mode: a top-most popup of the screen size") {
   REQUIRE(h != NULL);
   CHECK((GetWindowLongA(h, GWL_STYLE) & 0xFFFF0000u & ~(DWORD)WS_CLIPSIBLINGS) == 0x90000000u);
   CHECK((GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+  /* The screen mode in force: 256 x 160 where the display offers it, else
+   * the 640 x 480 fall-back (Wine's virtual desktop). */
+  const int sw = DisplayState.ScreenWidth, sh = DisplayState.ScreenHeight;
+  CHECK(((sw == 256 && sh == 160) || (sw == 640 && sh == 480)));
   RECT w;
   GetWindowRect(h, &w);
   CHECK(w.left == 0);
   CHECK(w.top == 0);
-  CHECK(w.right == 256);
-  CHECK(w.bottom == 160);
+  CHECK(w.right == sw);
+  CHECK(w.bottom == sh);
   CHECK(WindowState.CursorShown == 0);
   std::vector<std::string> lines = LogLines(e.folder);
   int made = FindLine(lines, "フルスクリーンモード用のウインドウを作成します", 0);
@@ -197,25 +201,30 @@ TEST_CASE("ChangeWindowMode restyles a running window") {
   GetWindowRect(h, &before);
 
   CHECK(ChangeWindowMode(1) == 0); /* unchanged: only the first log line */
-  CHECK(ChangeWindowMode(0) == 0);
+  int r = ChangeWindowMode(0);
+  CHECK((r == 0 || r == -2)); /* -2: fell back to 640 x 480 */
   CHECK(WindowModeFlag == 0);
   RECT w;
   GetWindowRect(h, &w);
   CHECK(w.left == 0);
   CHECK(w.top == 0);
-  CHECK(w.right - w.left == 256);
-  CHECK(w.bottom - w.top == 160);
+  CHECK(w.right - w.left == DisplayState.ScreenWidth);
+  CHECK(w.bottom - w.top == DisplayState.ScreenHeight);
   CHECK((GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
   CHECK(WindowState.CursorShown == 0);
 
   CHECK(ChangeWindowMode(1) == 0);
-  GetWindowRect(h, &w);
-  CHECK(w.left == before.left);
-  CHECK(w.top == before.top);
+  /* Back in a window of the mode in force (a full-screen fall-back to
+   * 640 x 480 stays in force), at the old place when the size is the old. */
   RECT c;
   GetClientRect(h, &c);
-  CHECK(c.right == 256);
-  CHECK(c.bottom == 160);
+  CHECK(c.right == DisplayState.ScreenWidth);
+  CHECK(c.bottom == DisplayState.ScreenHeight);
+  GetWindowRect(h, &w);
+  if (c.right == 256) {
+    CHECK(w.left == before.left);
+    CHECK(w.top == before.top);
+  }
   CHECK((GetWindowLongA(h, GWL_STYLE) & 0xFFFF0000u & ~(DWORD)WS_CLIPSIBLINGS) == 0x90CA0000u);
   CHECK(WindowState.CursorShown == 1);
   CHECK(WindowState.ModeChanging == 0);
