@@ -43,6 +43,12 @@ int32_t HandleTable_Add(HandleTable *t, int32_t recordSize, void **record) {
   return (t->TypeCode << 27) | (r->CheckNumber << 16) | slot;
 }
 
+int32_t HandleTable_Handle(const HandleTable *t, int32_t slot) {
+  if (slot < 0 || slot >= t->SlotsInUse || !t->Slots[slot]) return -1;
+  const HandleRecordHead *r = (const HandleRecordHead *)t->Slots[slot];
+  return (t->TypeCode << 27) | (r->CheckNumber << 16) | slot;
+}
+
 void *HandleTable_Get(const HandleTable *t, int32_t handle) {
   if (handle < 0 || ((handle >> 27) & 0xF) != t->TypeCode) return nullptr;
   int32_t slot = HandleTable_Slot(handle);

@@ -53,6 +53,8 @@ int32_t HandleTable_Add(HandleTable *t, int32_t recordSize, void **record);
 void *HandleTable_Get(const HandleTable *t, int32_t handle);
 /* Frees the record; 0, or -1 for an invalid handle. */
 int HandleTable_Remove(HandleTable *t, int32_t handle);
+/* The handle of the record in a slot, or -1 for an empty slot. */
+int32_t HandleTable_Handle(const HandleTable *t, int32_t slot);
 /* Slot of a handle (no validity check). */
 static inline int32_t HandleTable_Slot(int32_t handle) { return handle & 0xFFFF; }
 

@@ -47,3 +47,13 @@ int SetScreenMode(int width, int height, int bits, int refresh) {
   LeaveApiLock();
   return r;
 }
+
+int GetScreenSize(int32_t *width, int32_t *height) {
+  *width = DisplayState.ScreenWidth ? DisplayState.ScreenWidth : DEFAULT_SCREEN_WIDTH;
+  *height = DisplayState.ScreenHeight ? DisplayState.ScreenHeight : DEFAULT_SCREEN_HEIGHT;
+  return 0;
+}
+
+int GetTargetColorBits(void) {
+  return DisplayState.TargetColorBits ? DisplayState.TargetColorBits : 16;
+}

@@ -25,6 +25,10 @@ struct Surface2D {
   int32_t SourceX, SourceY;         /* position inside the surface image */
 };
 
+/* Table start and end, inside StartGraphics / EndGraphics. */
+int StartSurface2DTable(void);
+void EndSurface2DTable(void);
+
 int32_t AddSurface2D(int32_t width, int32_t height, int32_t drawX, int32_t drawY, int32_t owner,
                      const Surface2D *parent, int32_t srcX, int32_t srcY, const SurfaceKind *kind);
 int CreateSurface2DForGraph(GraphRecord *graph);

@@ -104,9 +104,14 @@ int RemoveAllGraphs(int logFlag);
 GraphRecord *GetGraphRecord(int32_t handle);
 /* -2 and -4 give the screen size (640 x 480 while it is 0). */
 int QueryGraphSize(int32_t handle, int32_t *width, int32_t *height);
+/* Names that do not fit (64 bytes with the terminator, folders 256) are
+ * stored empty, so the graph is never reloaded from a wrong file. */
 int SetGraphSourceName(int32_t handle, const char *name);
 int SetGraphNotifyFlag(int32_t handle, int32_t *flag);
 int FillGraphColor(int32_t handle, int red, int green, int blue, int alpha);
+/* Copies (x1, y1)-(x2, y2) of the current draw target into the graph, which
+ * must have exactly that size. */
+int CopyTargetToGraph(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t handle, int flag);
 int SetGraphReloadHandler(GraphReloadHandler handler);
 int FlagGraphsForReload(void);
 int ReloadGraphsFromFiles(void);
@@ -122,5 +127,16 @@ int32_t DropSurfaceImage(int32_t handle);
 SurfaceImage *GetSurfaceImage(int32_t handle);
 int SetSurfaceImageZBuffer(int32_t handle, int32_t request);
 int ApplySurfaceImageColorKey(int32_t handle);
+/* 0, -1 when the surface was lost (it is restored then); software stores
+ * are never lost. */
+int RestoreSurfaceImageIfLost(int32_t handle);
+/* Pitch and address of the pixels at the rectangle's top-left (the whole
+ * store when rect is null) and the store's format. 0; -2 when the entry was
+ * locked already (the cached values are returned and the count rises); -1. */
+int LockSurfaceImage(int32_t handle, int32_t *pitch, void **address, int writeOnly,
+                     const RectInt *rect, const ColorFormat **format);
+int UnlockSurfaceImage(int32_t handle, const RectInt *rect);
+/* Colour fill of a DirectDraw surface; -1 for software stores. */
+int FillSurfaceImage(int32_t handle, int red, int green, int blue, int alpha);
 
 #endif

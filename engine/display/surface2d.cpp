@@ -1,0 +1,274 @@
+/*
+ * surface2d.cpp - the Surface2D table: the pieces that tie a 2D graph to its
+ * surface image, loading image pixels into them, drawing them and copying
+ * the draw target into them.
+ *
+ * An entry covers a rectangle of one surface image: the whole image for a
+ * graph made on its own, a part of the parent's image for a derived graph.
+ * Every entry holds one reference on its surface image. Only the software
+ * branches (MEMIMG surface images) are built; the DirectDraw branches fail
+ * with their log line until the hardware display exists.
+ */
+#include <string.h>
+
+#include "../core/handle_table.h"
+#include "../core/log.h"
+#include "../graphics/draw_state.h"
+#include "display.h"
+#include "surface2d.h"
+
+static struct { HandleTable Table; } Surf2D;
+
+/* ---- table --------------------------------------------------------------- */
+
+int StartSurface2DTable(void) {
+  return HandleTable_Init(&Surf2D.Table, HANDLE_TYPE_SURFACE2D, SURFACE2D_TABLE_SIZE);
+}
+
+void EndSurface2DTable(void) {
+  DeleteAllSurface2D();
+  HandleTable_Free(&Surf2D.Table);
+}
+
+static int Surf2D_HasDisplay(void) {
+  return DisplayState.SoftwareRenderMode || DisplayState.Devices != NULL;
+}
+
+Surface2D *GetSurface2D(int32_t handle) {
+  return (Surface2D *)HandleTable_Get(&Surf2D.Table, handle);
+}
+
+int32_t AddSurface2D(int32_t width, int32_t height, int32_t drawX, int32_t drawY, int32_t owner,
+                     const Surface2D *parent, int32_t srcX, int32_t srcY, const SurfaceKind *kind) {
+  HandleTable *t = &Surf2D.Table;
+  if (!Surf2D_HasDisplay() || !t->Slots) return WriteLog("ＺＥＭＬＯが初期化されていません\n");
+  if (HandleTable_IsFull(t)) return WriteLog("２Ｄグラフィックの量が許容量を越えました\n");
+  int32_t image;
+  if (parent) {
+    image = parent->SurfaceImage;
+    if (RetainSurfaceImage(image) < 0)
+      return WriteLog("メモリの確保に失敗しました in AddSurface2D \n");
+  } else {
+    image = AddSurfaceImage(1, width, height, GetGraphTransColor(), kind);
+    if (image < 0) return WriteLog("メモリの確保に失敗しました in AddSurface2D \n");
+  }
+  Surface2D *e = NULL;
+  int32_t handle = HandleTable_Add(t, (int32_t)sizeof(Surface2D), (void **)&e);
+  if (handle < 0) {
+    if (DropSurfaceImage(image) == 0) RemoveSurfaceImage(image);
+    return WriteLog("メモリの確保に失敗しました in AddSurface2D \n");
+  }
+  e->Owner = owner;
+  e->SurfaceImage = image;
+  e->Width = width;
+  e->Height = height;
+  e->DrawOffsetX = drawX;
+  e->DrawOffsetY = drawY;
+  e->SourceX = srcX;
+  e->SourceY = srcY;
+  return handle;
+}
+
+int CreateSurface2DForGraph(GraphRecord *graph) {
+  int32_t handle =
+      AddSurface2D(graph->Width, graph->Height, 0, 0, graph->Handle, NULL, 0, 0, &graph->Kind);
+  if (handle < 0) return -1;
+  graph->PieceHandles[0] = handle;
+  graph->PieceCount = 1;
+  return 0;
+}
+
+int CreateDerivedSurface2D(GraphRecord *graph, int32_t x, int32_t y, int32_t width, int32_t height,
+                           const GraphRecord *parent) {
+  const Surface2D *p = parent->PieceCount > 0 ? GetSurface2D(parent->PieceHandles[0]) : NULL;
+  if (!p) return -1;
+  /* The piece must lie inside the parent's: it shares the parent's pixels. */
+  if (x < 0 || y < 0 || width < 0 || height < 0 || x > p->Width - width || y > p->Height - height)
+    return -1;
+  /* Offsets add up, so a graph derived from a derived graph still points at
+   * the right pixels. */
+  int32_t handle = AddSurface2D(width, height, 0, 0, graph->Handle, p, p->SourceX + x,
+                                p->SourceY + y, &graph->Kind);
+  if (handle < 0) return -1;
+  graph->PieceHandles[0] = handle;
+  graph->PieceCount = 1;
+  return 0;
+}
+
+int SetSurface2DNotifyFlag(int32_t handle, int32_t *flag) {
+  Surface2D *e = GetSurface2D(handle);
+  if (!e) return -1;
+  e->NotifyFlag = flag;
+  if (flag) *flag = 0;
+  return 0;
+}
+
+int DeleteSurface2D(int32_t handle) {
+  Surface2D *e = GetSurface2D(handle);
+  if (!e) return 0;
+  if (DropSurfaceImage(e->SurfaceImage) == 0) RemoveSurfaceImage(e->SurfaceImage);
+  HandleTable_Remove(&Surf2D.Table, handle);
+  return 0;
+}
+
+int DeleteAllSurface2D(void) {
+  HandleTable *t = &Surf2D.Table;
+  for (int32_t slot = 0; slot < t->SlotsInUse; slot++) {
+    int32_t handle = HandleTable_Handle(t, slot);
+    if (handle >= 0) DeleteSurface2D(handle);
+  }
+  return 0;
+}
+
+static SurfaceImage *Surf2D_SoftwareImage(const Surface2D *e) {
+  SurfaceImage *s = GetSurfaceImage(e->SurfaceImage);
+  return s && s->Software && s->Image.InitMark == MEMIMG_INIT_MARK ? s : NULL;
+}
+
+MEMIMG *GetSurface2DMemImg(int32_t handle, MEMIMG *view) {
+  Surface2D *e = GetSurface2D(handle);
+  SurfaceImage *s = e ? Surf2D_SoftwareImage(e) : NULL;
+  if (!s) return NULL;
+  if (e->SourceX == 0 && e->SourceY == 0 && e->Width == s->Image.Width &&
+      e->Height == s->Image.Height)
+    return &s->Image;
+  return view ? ViewMemImg(view, &s->Image, e->SourceX, e->SourceY, e->Width, e->Height) : NULL;
+}
+
+/* ---- loading pixels ------------------------------------------------------ */
+
+/* The palette index whose colour is the transparent-colour setting, 0 when
+ * no entry has it. */
+static uint32_t Surf2D_PaletteKeyIndex(const MEMIMG *image, uint32_t rgb) {
+  const ColorFormat *f = GetMemImgFormat(image->PixelType, 0, 0);
+  uint32_t key = ComposePixel(f, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255);
+  for (uint32_t i = 0; i < COLOR_TABLE_SIZE; i++) {
+    if (image->PixelType == MEMIMG_RGB32) {
+      if ((((const uint32_t *)image->Palette)[i] & 0xFFFFFF) == (key & 0xFFFFFF)) return i;
+    } else if (((const uint16_t *)image->Palette)[i] == (key & 0xFFFF)) {
+      return i;
+    }
+  }
+  return 0;
+}
+
+/* Copies src of the image (and alpha image) to (x, y) of the entry's
+ * surface-image coordinates; what lies outside the images or the entry is
+ * cut away. */
+static int Surf2D_TransferCore(const Surface2D *e, const GraphImage *image, const GraphImage *alpha,
+                               RectInt src, int32_t x, int32_t y) {
+  if (!Surf2D_HasDisplay()) return -1;
+  SurfaceImage *s = GetSurfaceImage(e->SurfaceImage);
+  if (!s) return -1;
+  /* DirectDraw surfaces are locked and written once the hardware path exists. */
+  if (!s->Software || s->Image.InitMark != MEMIMG_INIT_MARK)
+    return WriteLog("２Ｄサーフェスのロックに失敗しました");
+
+  RectInt bounds = {0, 0, image->Width, image->Height};
+  if (alpha) {
+    if (alpha->Width < bounds.Right) bounds.Right = alpha->Width;
+    if (alpha->Height < bounds.Bottom) bounds.Bottom = alpha->Height;
+  }
+  /* The entry's rectangle of the surface image, moved into source terms. */
+  RectInt piece = {e->SourceX, e->SourceY, e->SourceX + e->Width, e->SourceY + e->Height};
+  RectInt inPiece = {src.Left + piece.Left - x, src.Top + piece.Top - y, src.Left + piece.Right - x,
+                     src.Top + piece.Bottom - y};
+  RectInt clipped = src;
+  ClipRectangle(&clipped, &bounds);
+  ClipRectangle(&clipped, &inPiece);
+  if (clipped.Right <= clipped.Left || clipped.Bottom <= clipped.Top) return 0;
+  x += clipped.Left - src.Left;
+  y += clipped.Top - src.Top;
+
+  MEMIMG *m = &s->Image;
+  if (LoadMemImgFromImage(m, image, alpha, clipped.Left, clipped.Top, clipped.Right - clipped.Left,
+                          clipped.Bottom - clipped.Top, x, y, 1) < 0)
+    return WriteLog("２Ｄサーフェスへの転送に失敗しました\n");
+  if (m->UsePalette) {
+    m->TransColor = Surf2D_PaletteKeyIndex(m, s->TransColor);
+    if (m->RunsValid) BuildMemImgRuns(m);
+  }
+  ApplySurfaceImageColorKey(e->SurfaceImage);
+  return 0;
+}
+
+int TransferImageToSurface2D(const GraphImage *image, const GraphImage *alpha, int32_t srcX,
+                             int32_t srcY, GraphRecord *graph) {
+  for (int32_t i = 0; i < graph->PieceCount; i++) {
+    Surface2D *e = GetSurface2D(graph->PieceHandles[i]);
+    if (!e) return -1;
+    RectInt src = {srcX + e->DrawOffsetX, srcY + e->DrawOffsetY, srcX + e->DrawOffsetX + e->Width,
+                   srcY + e->DrawOffsetY + e->Height};
+    if (Surf2D_TransferCore(e, image, alpha, src, e->SourceX, e->SourceY) < 0) return -1;
+  }
+  return 0;
+}
+
+int TransferImageRectToSurface2D(const GraphImage *image, const GraphImage *alpha,
+                                 const RectInt *src, int32_t x, int32_t y, GraphRecord *graph) {
+  for (int32_t i = 0; i < graph->PieceCount; i++) {
+    Surface2D *e = GetSurface2D(graph->PieceHandles[i]);
+    if (!e) return -1;
+    /* The part of the placed rectangle that falls on this piece. */
+    RectInt placed = {x, y, x + src->Right - src->Left, y + src->Bottom - src->Top};
+    RectInt piece = {e->DrawOffsetX, e->DrawOffsetY, e->DrawOffsetX + e->Width,
+                     e->DrawOffsetY + e->Height};
+    ClipRectangle(&placed, &piece);
+    if (placed.Right <= placed.Left || placed.Bottom <= placed.Top) continue;
+    RectInt part = {src->Left + placed.Left - x, src->Top + placed.Top - y,
+                    src->Left + placed.Right - x, src->Top + placed.Bottom - y};
+    if (Surf2D_TransferCore(e, image, alpha, part, e->SourceX + placed.Left - e->DrawOffsetX,
+                            e->SourceY + placed.Top - e->DrawOffsetY) < 0)
+      return -1;
+  }
+  return 0;
+}
+
+/* ---- drawing and copying ------------------------------------------------- */
+
+int DrawSurface2DGraph(int32_t x, int32_t y, int32_t handle, int trans) {
+  if (!Surf2D_HasDisplay() || !GetSurface2D(handle)) return -1;
+  /* The blend graph is looked up once per call. */
+  MEMIMG blendView;
+  const MEMIMG *blend = NULL;
+  if (DrawState.BlendGraph != -1) {
+    GraphRecord *b = GetGraphRecord(DrawState.BlendGraph);
+    if (b && b->PieceCount > 0) blend = GetSurface2DMemImg(b->PieceHandles[0], &blendView);
+  }
+  /* Blitting and locked-surface drawing on DirectDraw surfaces come with the
+   * hardware display. */
+  if (!DisplayState.SoftwareRenderMode || !DisplayState.TargetMemImg) return -1;
+  MEMIMG view;
+  const MEMIMG *source = GetSurface2DMemImg(handle, &view);
+  if (!source) return -1;
+  PaintMemImg(DisplayState.TargetMemImg, source, x, y, trans, blend);
+  return 0;
+}
+
+int CopyTargetToSurface2DGraph(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                               GraphRecord *graph) {
+  /* Direct3D drawing would be finished here once the device exists. */
+  MEMIMG *target = DisplayState.TargetMemImg;
+  if (right <= left || bottom <= top || right - left != graph->Width ||
+      bottom - top != graph->Height || left < 0 || top < 0)
+    return -1;
+  int32_t targetWidth = DrawState.TargetWidth, targetHeight = DrawState.TargetHeight;
+  if (target && (targetWidth <= 0 || targetHeight <= 0)) {
+    targetWidth = target->Width;
+    targetHeight = target->Height;
+  }
+  if (right > targetWidth || bottom > targetHeight) return -1;
+  int32_t handle = graph->PieceCount > 0 ? graph->PieceHandles[0] : -1;
+  Surface2D *e = GetSurface2D(handle);
+  if (!e) return -1;
+  /* Copies between DirectDraw surfaces and MEMIMGs come with the hardware
+   * display; here both sides are MEMIMGs. */
+  MEMIMG view;
+  MEMIMG *dest = GetSurface2DMemImg(handle, &view);
+  if (!target || !dest || right > target->Width || bottom > target->Height) return -1;
+  /* The front screen is read back into PrimaryMemImg here (ReadScreenToPrimaryMemImg). */
+  RectInt rect = {left, top, right, bottom};
+  if (CopyMemImgRect(dest, target, &rect, 0, 0) < 0) return -1;
+  Surf2D_SoftwareImage(e)->Image.RunsValid = 0;
+  return 0;
+}

@@ -1,0 +1,324 @@
+/*
+ * graph.cpp - the graph table: creating empty and derived graphs, copying
+ * image pixels into them, deleting them, and the graphics module's start
+ * and end.
+ *
+ * A graph record holds no pixels. A 2D graph owns one Surface2D entry (the
+ * display layer's) that points at a reference-counted surface image; a
+ * derived graph owns an entry of its own pointing into its parent's surface
+ * image, so deleting either one leaves the pixels to the other. Texture
+ * graphs (Direct3D texture pieces) need the Direct3D device: until it is
+ * started no graph is made a texture, and the texture branches fail.
+ */
+#include <string.h>
+
+#include "../core/engine.h"
+#include "../core/log.h"
+#include "../display/display.h"
+#include "../display/surface2d.h"
+#include "../file/folder.h"
+#include "../window/window.h"
+#include "draw_state.h"
+#include "graph_module.h"
+
+GraphModuleRecord GraphModule;
+
+/* ---- module ------------------------------------------------------------- */
+
+static int Graph_IsHandleValid(int32_t handle) { return GetGraphRecord(handle) != NULL; }
+
+static void Graph_BuildBlendRamp(int32_t handle, int32_t value1, int32_t value2) {
+  (void)handle;
+  BuildBlendImageRamp(value1, value2);
+}
+
+static void Graph_FreeTables(void) {
+  EndSurface2DTable();
+  SurfImg_EndTable();
+  HandleTable_Free(&GraphModule.Graphs);
+}
+
+int StartGraphics(void) {
+  if (GraphModule.Started) return 0;
+  WriteLog("グラフィック管理系の初期化を行います\n");
+  IndentLog();
+  GraphReloadHandler handler = GraphModule.ReloadHandler;
+  memset(&GraphModule, 0, sizeof(GraphModule));
+  GraphModule.ReloadHandler = handler;
+  if (HandleTable_Init(&GraphModule.Graphs, HANDLE_TYPE_GRAPH, GRAPH_TABLE_SIZE) < 0 ||
+      SurfImg_StartTable() < 0 || StartSurface2DTable() < 0) {
+    Graph_FreeTables();
+    UnindentLog();
+    return WriteLog("メモリの確保に失敗しました\n");
+  }
+  ResetDrawState();
+  GraphModule.TexturesWanted = 1;
+  GraphModule.AlphaTestDefault = 1;
+  GraphModule.Started = 1;
+  DrawHooks.IsGraphHandleValid = Graph_IsHandleValid;
+  DrawHooks.BuildBlendImageRamp = Graph_BuildBlendRamp;
+
+  /* The Direct3D device does not exist yet: every graph is a 2D graph. */
+  GraphModule.Direct3DAvailable = 0;
+  WriteLog("３Ｄグラフィック描画機能は使用しません\n");
+
+  GraphModule.ForcedColorBits = 0;
+  /* Front screen as draw target, draw area the whole target: SetDrawTargetInternal(-4) here. */
+  /* Font defaults and the font module's start go here. */
+  UnindentLog();
+  WriteLog("グラフィック管理系の初期化は正常に終了しました\n");
+  return 0;
+}
+
+int EndGraphics(void) {
+  if (!GraphModule.Started) return 0;
+  RemoveAllGraphs(0);
+  /* Removing all fonts goes here. */
+  DeleteAllSurface2D();
+  Graph_FreeTables();
+  GraphModule.Started = 0;
+  DrawHooks.IsGraphHandleValid = NULL;
+  DrawHooks.BuildBlendImageRamp = NULL;
+  WriteLog("グラフィック管理系の終了処理は正常に終了しました\n");
+  return 0;
+}
+
+int IsGraphicsStarted(void) { return GraphModule.Started; }
+void SetGraphicsStarted(int flag) { GraphModule.Started = flag; }
+
+int SetTexturesWanted(int flag) {
+  GraphModule.TexturesWanted = flag;
+  return 0;
+}
+
+int SetDrawTargetMode(int flag) {
+  GraphModule.DrawTargetMode = flag;
+  return 0;
+}
+
+int SetSystemMemoryMode(int flag) {
+  GraphModule.SystemMemoryMode = flag;
+  return 0;
+}
+
+int SetGraphTransColor(uint32_t rgb) {
+  GraphModule.TransColor = rgb & 0xFFFFFF;
+  return 0;
+}
+
+uint32_t GetGraphTransColor(void) { return GraphModule.TransColor; }
+
+/* ---- graph entries ------------------------------------------------------ */
+
+GraphRecord *GetGraphRecord(int32_t handle) {
+  return (GraphRecord *)HandleTable_Get(&GraphModule.Graphs, handle);
+}
+
+static void Graph_SetKind(GraphRecord *g, int textureWanted, int alpha, int palette) {
+  GraphModuleRecord *m = &GraphModule;
+  SurfaceKind *k = &g->Kind;
+  int targetBits = GetTargetColorBits();
+  k->TexturedFlag = (uint8_t)(textureWanted && m->TexturesWanted && m->Direct3DAvailable &&
+                              !DisplayState.SoftwareRenderMode);
+  k->PaletteFlag = 0;
+  if (m->DrawTargetMode) {
+    k->AlphaChFlag = 0;
+    k->DrawValid = 1;
+    k->AlphaTestFlag = 0;
+  } else {
+    k->AlphaChFlag = (uint8_t)(alpha ? 1 : 0);
+    k->DrawValid = 0;
+    k->AlphaTestFlag = (uint8_t)m->AlphaTestDefault;
+  }
+  if (k->TexturedFlag) {
+    k->ColorBitDepth = (uint8_t)(m->ForcedColorBits ? m->ForcedColorBits : alpha ? 32 : targetBits);
+    k->SysMemoryFlag = 0;
+  } else {
+    k->ColorBitDepth =
+        (uint8_t)(m->ForcedColorBits && !DisplayState.SoftwareRenderMode ? m->ForcedColorBits
+                                                                         : targetBits);
+    k->SysMemoryFlag = (uint8_t)m->SystemMemoryMode;
+    k->PaletteFlag = (uint8_t)(palette ? 1 : 0);
+  }
+}
+
+int32_t AddGraphEntry(int32_t width, int32_t height, int textureWanted, GraphRecord **record,
+                      int alpha, int palette) {
+  HandleTable *t = &GraphModule.Graphs;
+  if (!t->Slots) return WriteLog("ＺＥＭＬＯが初期化されていません\n");
+  if (HandleTable_IsFull(t)) ExitWithError("グラフィックの数が許容量を越えました終了します");
+  GraphRecord *g = NULL;
+  int32_t handle = HandleTable_Add(t, (int32_t)sizeof(GraphRecord), (void **)&g);
+  if (handle < 0) ExitWithError("メモリの確保に失敗しました");
+  g->Handle = handle;
+  g->Width = width;
+  g->Height = height;
+  g->Movie = -1;
+  g->PieceCount = 0;
+  Graph_SetKind(g, textureWanted, alpha, palette);
+  if (record) *record = g;
+  return handle;
+}
+
+/* Texture pieces need the Direct3D device, which does not exist yet. */
+static int Graph_CreateTexturePieces(GraphRecord *g) {
+  (void)g;
+  return -1;
+}
+
+int32_t CreateGraph(int32_t width, int32_t height, int textureWanted, int alpha, int palette) {
+  GraphRecord *g = NULL;
+  int32_t handle = AddGraphEntry(width, height, textureWanted, &g, alpha, palette);
+  if (handle < 0) return -1;
+  int r = g->Kind.TexturedFlag ? Graph_CreateTexturePieces(g) : CreateSurface2DForGraph(g);
+  if (r < 0) {
+    WriteLog("グラフィックの作成に失敗しました\n");
+    RemoveGraph(handle, 0);
+    return -1;
+  }
+  return handle;
+}
+
+int32_t CreateBlankGraph(int32_t width, int32_t height, int noTexture) {
+  (void)noTexture;
+  return CreateGraph(width, height, 0, GraphModule.AlphaDefault, 0);
+}
+
+int32_t CreateGraphForImage(const GraphImage *image, const GraphImage *alpha, int textureWanted) {
+  if (alpha && (alpha->Width != image->Width || alpha->Height != image->Height)) return -1;
+  int hasAlpha = image->Format.AlphaBits != 0 || alpha;
+  int palette = image->Format.BytesPerPixel == 1 && image->Format.AlphaBits == 0 && !alpha;
+  return CreateGraph(image->Width, image->Height, textureWanted, hasAlpha, palette);
+}
+
+int32_t DeriveGraph(int32_t x, int32_t y, int32_t width, int32_t height, int32_t parent) {
+  GraphRecord *p = GetGraphRecord(parent);
+  if (!p) return -1;
+  /* A rectangle that starts outside the parent, or is empty, shows nothing
+   * of it; refusing it keeps the piece inside the parent's pixels. */
+  if (x < 0 || y < 0 || x >= p->Width || y >= p->Height || width <= 0 || height <= 0) return -1;
+  if (width > p->Width - x) width = p->Width - x;
+  if (height > p->Height - y) height = p->Height - y;
+  GraphRecord *g = NULL;
+  int32_t handle = AddGraphEntry(width, height, p->Kind.TexturedFlag, &g, p->Kind.AlphaChFlag,
+                                 p->Kind.PaletteFlag);
+  if (handle < 0) return -1;
+  g->Movie = p->Movie;
+  memcpy(g->FileName, p->FileName, sizeof(g->FileName));
+  memcpy(g->FileFolder, p->FileFolder, sizeof(g->FileFolder));
+  g->Kind = p->Kind;
+  g->SourceX = p->SourceX + x;
+  g->SourceY = p->SourceY + y;
+  /* Derived texture pieces need the Direct3D device as well. */
+  int r = g->Kind.TexturedFlag ? -1 : CreateDerivedSurface2D(g, x, y, width, height, p);
+  if (r < 0) {
+    WriteLog("グラフィックの派生に失敗しました終了します");
+    RemoveGraph(handle, 0);
+    return -1;
+  }
+  return handle;
+}
+
+int RemoveGraph(int32_t handle, int logFlag) {
+  GraphRecord *g = GetGraphRecord(handle);
+  if (!g) return -1;
+  /* Movies are not played by this engine: Movie stays -1. */
+  if (!g->Kind.TexturedFlag)
+    for (int32_t i = 0; i < g->PieceCount; i++) DeleteSurface2D(g->PieceHandles[i]);
+  g->PieceCount = 0;
+  if (logFlag) WriteLogFormat("グラフィック %s の削除", g->FileName);
+  if (g->NotifyFlag) *g->NotifyFlag = 1;
+  return HandleTable_Remove(&GraphModule.Graphs, handle);
+}
+
+int RemoveAllGraphs(int logFlag) {
+  HandleTable *t = &GraphModule.Graphs;
+  for (int32_t slot = 0; slot < t->SlotsInUse; slot++) {
+    int32_t handle = HandleTable_Handle(t, slot);
+    if (handle >= 0) RemoveGraph(handle, logFlag);
+  }
+  return 0;
+}
+
+/* ---- pixels ------------------------------------------------------------- */
+
+int SetGraphImage(const GraphImage *image, const GraphImage *alpha, int32_t srcX, int32_t srcY,
+                  int32_t handle, const char *name) {
+  GraphRecord *g = GetGraphRecord(handle);
+  if (!g) return -1;
+  SetGraphSourceName(handle, name);
+  g->SourceX = srcX;
+  g->SourceY = srcY;
+  /* Texture transfers come with the Direct3D device. */
+  if (g->Kind.TexturedFlag) return -1;
+  return TransferImageToSurface2D(image, alpha, srcX, srcY, g);
+}
+
+int SetGraphImageRect(const GraphImage *image, const GraphImage *alpha, const RectInt *src,
+                      int32_t x, int32_t y, int32_t handle) {
+  GraphRecord *g = GetGraphRecord(handle);
+  if (!g || g->Kind.TexturedFlag) return -1;
+  return TransferImageRectToSurface2D(image, alpha, src, x, y, g);
+}
+
+int32_t BuildGraphFromImage(GraphImage *image, GraphImage *alpha, int textureWanted) {
+  UpdateSpareBitmask(&image->Format);
+  if (alpha) UpdateSpareBitmask(&alpha->Format);
+  int32_t handle = CreateGraphForImage(image, alpha, textureWanted);
+  if (handle < 0) return -1;
+  SetGraphImage(image, alpha, 0, 0, handle, NULL);
+  return handle;
+}
+
+int FillGraphColor(int32_t handle, int red, int green, int blue, int alpha) {
+  GraphRecord *g = GetGraphRecord(handle);
+  if (!g) return -1;
+  if (DisplayState.SoftwareRenderMode || g->Kind.TexturedFlag) return 0;
+  for (int32_t i = 0; i < g->PieceCount; i++) {
+    Surface2D *e = GetSurface2D(g->PieceHandles[i]);
+    if (e && FillSurfaceImage(e->SurfaceImage, red, green, blue, alpha) < 0) return -1;
+  }
+  return 0;
+}
+
+int CopyTargetToGraph(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t handle, int flag) {
+  (void)flag;
+  WaitWhileInactive();
+  GraphRecord *g = GetGraphRecord(handle);
+  /* Reading back into textures comes with the Direct3D device. */
+  if (!g || g->Kind.TexturedFlag) return -1;
+  return CopyTargetToSurface2DGraph(x1, y1, x2, y2, g);
+}
+
+/* ---- queries and settings ----------------------------------------------- */
+
+int QueryGraphSize(int32_t handle, int32_t *width, int32_t *height) {
+  if (handle == DRAW_TARGET_BACK || handle == DRAW_TARGET_FRONT)
+    return GetScreenSize(width, height);
+  GraphRecord *g = GetGraphRecord(handle);
+  if (!g) return -1;
+  *width = g->Width;
+  *height = g->Height;
+  return 0;
+}
+
+int SetGraphSourceName(int32_t handle, const char *name) {
+  GraphRecord *g = GetGraphRecord(handle);
+  if (!g) return -1;
+  /* name may be g->FileName itself (reloading): copy through a buffer. */
+  char stored[GRAPH_NAME_SIZE] = "";
+  if (name && strlen(name) < sizeof(stored)) strcpy(stored, name);
+  char folder[GRAPH_FOLDER_SIZE] = "";
+  if (GetWorkingFolder(folder) != 0) folder[0] = '\0';
+  memcpy(g->FileName, stored, sizeof(stored));
+  memcpy(g->FileFolder, folder, sizeof(folder));
+  return 0;
+}
+
+int SetGraphNotifyFlag(int32_t handle, int32_t *flag) {
+  GraphRecord *g = GetGraphRecord(handle);
+  if (!g) return -1;
+  g->NotifyFlag = flag;
+  if (flag) *flag = 0;
+  return 0;
+}

@@ -1,0 +1,244 @@
+/*
+ * surface_image.cpp - the surface-image table: the reference-counted pixel
+ * stores behind graph pieces, their creation, depth buffers, colour keys
+ * and locking.
+ *
+ * A store is a MEMIMG (software stores: always in software render mode,
+ * and for 2D graphs with an alpha channel), a plain DirectDraw surface or a
+ * Direct3D texture. The DirectDraw and Direct3D branches are not built yet:
+ * they log the failure and return -1, so graphs that would need them cannot
+ * be created and nothing pretends to hold pixels it does not have.
+ */
+#include <string.h>
+
+#include "../core/log.h"
+#include "../display/display.h"
+#include "graph_module.h"
+
+enum {
+  SURFIMG_FORMAT_PLAIN = 9,
+  SURFIMG_FORMAT_SOFTWARE_MAX = 13, /* 10-13: 16/32-bit without/with alpha */
+  SURFIMG_PALETTE_KEY = 0xFFFF,     /* no palette index matches it */
+};
+
+/* ---- table ----------------------------------------------------------------- */
+
+int SurfImg_StartTable(void) {
+  return HandleTable_Init(&GraphModule.SurfaceImages, HANDLE_TYPE_SURFACE_IMAGE,
+                          SURFACE_IMAGE_TABLE_SIZE);
+}
+
+void SurfImg_EndTable(void) {
+  HandleTable *t = &GraphModule.SurfaceImages;
+  for (int32_t slot = 0; slot < t->SlotsInUse; slot++) {
+    SurfaceImage *s = (SurfaceImage *)t->Slots[slot];
+    if (s) RemoveSurfaceImage(HandleTable_Handle(t, slot));
+  }
+  HandleTable_Free(t);
+}
+
+SurfaceImage *GetSurfaceImage(int32_t handle) {
+  return (SurfaceImage *)HandleTable_Get(&GraphModule.SurfaceImages, handle);
+}
+
+/* ---- creation and removal ------------------------------------------------ */
+
+static void SurfImg_AdjustKind(SurfaceKind *k) {
+  if (k->TexturedFlag) {
+    k->SysMemoryFlag = 0;
+    if (k->DrawValid || k->AlphaChFlag) k->AlphaTestFlag = 0;
+  } else {
+    /* 2D stores can always be drawn into; alpha ones live in system memory. */
+    if (k->AlphaChFlag) k->SysMemoryFlag = 1;
+    k->DrawValid = 1;
+    k->AlphaTestFlag = 0;
+  }
+}
+
+int32_t AddSurfaceImage(int32_t refCount, int32_t width, int32_t height, uint32_t transColor,
+                        const SurfaceKind *kind) {
+  HandleTable *t = &GraphModule.SurfaceImages;
+  if (HandleTable_IsFull(t)) return WriteLog("サーフェスのデータ数が許容量を越えました。\n");
+  /* Sizes are kept in 16 bits: refuse what would wrap. */
+  if (width < 0 || height < 0 || width > IMAGE_MAX_SIDE || height > IMAGE_MAX_SIDE)
+    return WriteLog("メモリイメージの作成に失敗しました\n");
+  SurfaceImage *s = NULL;
+  int32_t handle = HandleTable_Add(t, (int32_t)sizeof(SurfaceImage), (void **)&s);
+  if (handle < 0) return WriteLog("サーフェス用データを保存するメモリ領域の確保に失敗しました\n");
+  s->Kind = *kind;
+  s->Width = (uint16_t)width;
+  s->Height = (uint16_t)height;
+  s->TransColor = transColor & 0xFFFFFF;
+  s->RefCount = refCount;
+  SurfImg_AdjustKind(&s->Kind);
+  s->Software = s->Kind.SysMemoryFlag ||
+                (DisplayState.SoftwareRenderMode && Display_RequestedColorBits() != 8);
+  if (CreateSurfaceImagePixels(handle) < 0) {
+    RemoveSurfaceImage(handle);
+    return -1;
+  }
+  ApplySurfaceImageColorKey(handle);
+  return handle;
+}
+
+int RemoveSurfaceImage(int32_t handle) {
+  SurfaceImage *s = GetSurfaceImage(handle);
+  if (!s) return -1;
+  ReleaseSurfaceImagePixels(handle);
+  if (s->NotifyFlag) *s->NotifyFlag = 1;
+  return HandleTable_Remove(&GraphModule.SurfaceImages, handle);
+}
+
+int32_t RetainSurfaceImage(int32_t handle) {
+  SurfaceImage *s = GetSurfaceImage(handle);
+  return s ? ++s->RefCount : -1;
+}
+
+int32_t DropSurfaceImage(int32_t handle) {
+  SurfaceImage *s = GetSurfaceImage(handle);
+  return s ? --s->RefCount : -1;
+}
+
+/* ---- pixel stores -------------------------------------------------------- */
+
+static int SurfImg_CreateSoftware(SurfaceImage *s) {
+  const SurfaceKind *k = &s->Kind;
+  int is16 = k->ColorBitDepth == 16;
+  int32_t type = is16 ? MEMIMG_RGB16 : MEMIMG_RGB32;
+  s->FormatIndex = SURFIMG_FORMAT_SOFTWARE_MAX - (k->AlphaChFlag ? 0 : 1) - (is16 ? 2 : 0);
+  uint32_t key = SURFIMG_PALETTE_KEY;
+  if (!k->PaletteFlag) {
+    const ColorFormat *f = GetMemImgFormat(type, k->AlphaChFlag, 0);
+    key = ComposePixel(f, (s->TransColor >> 16) & 0xFF, (s->TransColor >> 8) & 0xFF,
+                       s->TransColor & 0xFF, 255);
+  }
+  memset(&s->Image, 0, sizeof(s->Image));
+  if (SetUpMemImg(&s->Image, s->Width, s->Height, -1, key, type, k->PaletteFlag, k->AlphaChFlag,
+                  1) < 0)
+    return WriteLog("メモリイメージの作成に失敗しました\n");
+  /* A new graph starts out black (and fully transparent with alpha). */
+  FillMemImg(&s->Image, NULL, 0);
+  return 0;
+}
+
+int CreateSurfaceImagePixels(int32_t handle) {
+  SurfaceImage *s = GetSurfaceImage(handle);
+  if (!s) return -1;
+  if (s->Surface || s->Image.InitMark == MEMIMG_INIT_MARK) return 0;
+  if (s->Kind.TexturedFlag) {
+    /* Direct3D textures are not built yet. */
+    WriteLog("テクスチャサーフェスの作成に失敗しました\n");
+    return WriteLogFormat("DrawValid:%d  AlphaChFlag%d  AlphaTestFlag:%d  ColorBitDepth:%d",
+                          s->Kind.DrawValid, s->Kind.AlphaChFlag, s->Kind.AlphaTestFlag,
+                          s->Kind.ColorBitDepth);
+  }
+  if (!s->Software) {
+    /* Plain DirectDraw surfaces are not built yet. */
+    s->FormatIndex = SURFIMG_FORMAT_PLAIN;
+    return WriteLog("標準サーフェスの作成に失敗しました\n");
+  }
+  if (SurfImg_CreateSoftware(s) < 0) return -1;
+  int32_t request = s->DepthRequest;
+  s->DepthRequest = 0;
+  if (request && SetSurfaceImageZBuffer(handle, request) < 0) {
+    ReleaseSurfaceImagePixels(handle);
+    s->DepthRequest = request;
+    return -1;
+  }
+  return 0;
+}
+
+int ReleaseSurfaceImagePixels(int32_t handle) {
+  SurfaceImage *s = GetSurfaceImage(handle);
+  if (!s) return -1;
+  ReleaseMemImg(&s->Image);
+  ReleaseMemImg(&s->DepthImage);
+  /* DirectDraw surfaces (detach and release the depth surface, then the
+   * surface) come with the hardware path. */
+  s->LockCount = 0;
+  return 0;
+}
+
+int SetSurfaceImageZBuffer(int32_t handle, int32_t request) {
+  SurfaceImage *s = GetSurfaceImage(handle);
+  if (!s) return -1;
+  int exists = s->DepthImage.InitMark == MEMIMG_INIT_MARK || s->DepthSurface;
+  if (request == s->DepthRequest && (exists || request == 0)) return 0;
+  if (request == 0) {
+    ReleaseMemImg(&s->DepthImage);
+    s->DepthRequest = 0;
+    return 0;
+  }
+  if (!s->Kind.DrawValid) return -1;
+  if (!s->Software) return WriteLog("Ｚバッファの作成に失敗しました");
+  if (!exists) {
+    if (CreateDepthMemImg(&s->DepthImage, s->Width, s->Height) < 0)
+      return WriteLog("Ｚバッファの作成に失敗しました");
+    FillMemImg(&s->DepthImage, NULL, 0);
+  }
+  s->DepthRequest = request;
+  return 0;
+}
+
+int ApplySurfaceImageColorKey(int32_t handle) {
+  SurfaceImage *s = GetSurfaceImage(handle);
+  if (!s) return -1;
+  /* Software stores carry their key in the MEMIMG; DirectDraw keys come with
+   * the hardware path. */
+  return 0;
+}
+
+int RestoreSurfaceImageIfLost(int32_t handle) {
+  SurfaceImage *s = GetSurfaceImage(handle);
+  if (!s) return -1;
+  return 0;
+}
+
+int FillSurfaceImage(int32_t handle, int red, int green, int blue, int alpha) {
+  (void)red, (void)green, (void)blue, (void)alpha;
+  SurfaceImage *s = GetSurfaceImage(handle);
+  /* Only DirectDraw surfaces are filled; software stores have none. */
+  if (!s || !s->Surface) return -1;
+  return -1;
+}
+
+/* ---- locking ------------------------------------------------------------- */
+
+int LockSurfaceImage(int32_t handle, int32_t *pitch, void **address, int writeOnly,
+                     const RectInt *rect, const ColorFormat **format) {
+  (void)writeOnly;
+  SurfaceImage *s = GetSurfaceImage(handle);
+  if (!s) return -1;
+  if (s->LockCount > 0) {
+    *pitch = s->LockPitch;
+    *address = s->LockAddress;
+    if (format) *format = s->Image.Format;
+    s->LockCount++;
+    return -2;
+  }
+  if (!s->Software || s->Image.InitMark != MEMIMG_INIT_MARK)
+    return WriteLog("グラフィックのロックに失敗しました");
+  RectInt r = {0, 0, s->Width, s->Height};
+  if (rect) {
+    if (rect->Left < 0 || rect->Top < 0 || rect->Right > s->Width || rect->Bottom > s->Height ||
+        rect->Left > rect->Right || rect->Top > rect->Bottom)
+      return WriteLog("グラフィックのロックに失敗しました");
+    r = *rect;
+  }
+  s->LockPitch = s->Image.Pitch;
+  s->LockAddress = (uint8_t *)s->Image.Pixels + (intptr_t)r.Top * s->Image.Pitch +
+                   (intptr_t)r.Left * GetMemImgBytesPerPixel(&s->Image);
+  s->LockCount = 1;
+  *pitch = s->LockPitch;
+  *address = s->LockAddress;
+  if (format) *format = s->Image.Format;
+  return 0;
+}
+
+int UnlockSurfaceImage(int32_t handle, const RectInt *rect) {
+  (void)rect;
+  SurfaceImage *s = GetSurfaceImage(handle);
+  if (!s) return -1;
+  if (s->LockCount > 0 && --s->LockCount == 0) s->LockAddress = NULL;
+  return 0;
+}
