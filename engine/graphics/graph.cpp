@@ -42,6 +42,11 @@ int StartGraphics(void) {
   if (GraphModule.Started) return 0;
   WriteLog("グラフィック管理系の初期化を行います\n");
   IndentLog();
+  /* Tables left by a module that was marked ended without EndGraphics. */
+  if (GraphModule.Graphs.Slots) {
+    RemoveAllGraphs(0);
+    Graph_FreeTables();
+  }
   GraphReloadHandler handler = GraphModule.ReloadHandler;
   memset(&GraphModule, 0, sizeof(GraphModule));
   GraphModule.ReloadHandler = handler;

@@ -215,6 +215,27 @@ TEST_CASE("after the display lost its surfaces, graphs are reloaded from their f
   CHECK(LogLines(fx.logFolder).back() == "T:グラフィックを復帰します");
 }
 
+TEST_CASE("graphs of one file next to each other are reloaded with one decode") {
+  GraphFixture fx(32, "reload-once");
+  FileLayerFixture files("reload-once-files");
+  WriteFileBytes(files.Path("pic.png"), MakeTestPng(4, 3, SamplePixels()));
+  int32_t whole = LoadImageFile("pic.png", 0);
+  int32_t left = DeriveGraph(0, 0, 2, 3, whole);
+  int32_t right = DeriveGraph(2, 0, 2, 3, whole);
+  REQUIRE((left >= 0 && right >= 0));
+  RemoveGraph(whole, 0);
+  /* Allocations made by a reload: a decode makes several, a copy none. */
+  uint16_t start = TrackedMemory.idCounter;
+  FlagGraphsForReload();
+  uint16_t both = (uint16_t)(TrackedMemory.idCounter - start);
+  RemoveGraph(right, 0);
+  start = TrackedMemory.idCounter;
+  FlagGraphsForReload();
+  uint16_t one = (uint16_t)(TrackedMemory.idCounter - start);
+  CHECK(one > 0);
+  CHECK(both == one);
+}
+
 static int sHandlerCalls;
 static int CountingHandler(void) { return ++sHandlerCalls, 0; }
 
