@@ -294,3 +294,42 @@ TEST_CASE("loading the same image through a file and through a ZPK archive gives
   }
   CHECK(fromArchive == fromDisk);
 }
+
+TEST_CASE("SetGraphImageRect copies a rectangle of an image to a place in the graph") {
+  GraphFixture fx(32, "image-rect");
+  GraphImage image;
+  REQUIRE(DecodeBytes(MakeTestBmp(4, 3, SamplePixels()), &image) == 0);
+  std::vector<uint32_t> sample = SamplePixels();
+  int32_t g = CreateBlankGraph(6, 4, 0);
+  int32_t d = DeriveGraph(3, 2, 3, 2, g);
+  REQUIRE((g >= 0 && d >= 0));
+  MEMIMG *m = &GraphSurfaceImage(g)->Image;
+  struct Case {
+    int32_t graph;
+    RectInt src;
+    int32_t x, y;
+    int32_t storeX, storeY; /* where (x, y) of the graph lies in the store */
+  };
+  /* The second and third reach past the graph's edge and are cut there. */
+  const Case cases[] = {
+      {g, {1, 1, 4, 3}, 2, 1, 0, 0}, {g, {0, 0, 4, 3}, 4, 2, 0, 0}, {d, {0, 0, 4, 3}, 1, 0, 3, 2}};
+  for (const Case &c : cases) {
+    CAPTURE(c.x);
+    FillMemImg(m, NULL, 0);
+    CHECK(SetGraphImageRect(&image, NULL, &c.src, c.x, c.y, c.graph) == 0);
+    int32_t gw = 0, gh = 0;
+    QueryGraphSize(c.graph, &gw, &gh);
+    for (int y = 0; y < 4; y++)
+      for (int x = 0; x < 6; x++) {
+        CAPTURE(x);
+        CAPTURE(y);
+        int sx = x - c.storeX - c.x + c.src.Left, sy = y - c.storeY - c.y + c.src.Top;
+        bool inGraph =
+            x - c.storeX >= 0 && x - c.storeX < gw && y - c.storeY >= 0 && y - c.storeY < gh;
+        bool inSrc = sx >= c.src.Left && sx < c.src.Right && sy >= c.src.Top && sy < c.src.Bottom;
+        uint32_t expect = inGraph && inSrc ? 0xFF000000u | sample[(size_t)sy * 4 + sx] : 0;
+        CHECK(MemImgPixel(m, x, y) == expect);
+      }
+  }
+  ReleaseGraphImage(&image);
+}
