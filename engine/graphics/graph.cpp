@@ -185,8 +185,7 @@ int32_t CreateGraph(int32_t width, int32_t height, int textureWanted, int alpha,
 }
 
 int32_t CreateBlankGraph(int32_t width, int32_t height, int noTexture) {
-  (void)noTexture;
-  return CreateGraph(width, height, 0, GraphModule.AlphaDefault, 0);
+  return CreateGraph(width, height, noTexture == 0, GraphModule.AlphaDefault, 0);
 }
 
 int32_t CreateGraphForImage(const GraphImage *image, const GraphImage *alpha, int textureWanted) {
