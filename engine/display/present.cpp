@@ -181,6 +181,7 @@ int SelectDisplayTarget(int32_t newTarget, int32_t) {
     SurfaceImage *image = GetSurfaceImage(entry->SurfaceImage);
     if (!image || !image->Software) return -1;
     d->TargetMemImg = &image->Image;
+    image->Image.RunsValid = 0; /* drawing into it outdates its transparency runs */
     if (image->DepthImage.Pixels) d->TargetZMemImg = &image->DepthImage;
   }
   d->TargetInVideoMemory = 0;

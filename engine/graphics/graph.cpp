@@ -18,6 +18,7 @@
 #include "../display/surface2d.h"
 #include "../file/folder.h"
 #include "../window/window.h"
+#include "draw.h"
 #include "draw_state.h"
 #include "graph_module.h"
 
@@ -42,6 +43,11 @@ int StartGraphics(void) {
   if (GraphModule.Started) return 0;
   WriteLog("グラフィック管理系の初期化を行います\n");
   IndentLog();
+  /* Tables left by a module that was marked ended without EndGraphics. */
+  if (GraphModule.Graphs.Slots) {
+    RemoveAllGraphs(0);
+    Graph_FreeTables();
+  }
   GraphReloadHandler handler = GraphModule.ReloadHandler;
   memset(&GraphModule, 0, sizeof(GraphModule));
   GraphModule.ReloadHandler = handler;
@@ -63,7 +69,9 @@ int StartGraphics(void) {
   WriteLog("３Ｄグラフィック描画機能は使用しません\n");
 
   GraphModule.ForcedColorBits = 0;
-  /* Front screen as draw target, draw area the whole target: SetDrawTargetInternal(-4) here. */
+  /* The front screen as draw target, the whole of it as draw area. */
+  DrawState.TargetWidth = DrawState.TargetHeight = 0;
+  SetDrawTargetInternal(DRAW_TARGET_FRONT);
   /* Font defaults and the font module's start go here. */
   UnindentLog();
   WriteLog("グラフィック管理系の初期化は正常に終了しました\n");
@@ -180,8 +188,7 @@ int32_t CreateGraph(int32_t width, int32_t height, int textureWanted, int alpha,
 }
 
 int32_t CreateBlankGraph(int32_t width, int32_t height, int noTexture) {
-  (void)noTexture;
-  return CreateGraph(width, height, 0, GraphModule.AlphaDefault, 0);
+  return CreateGraph(width, height, noTexture == 0, GraphModule.AlphaDefault, 0);
 }
 
 int32_t CreateGraphForImage(const GraphImage *image, const GraphImage *alpha, int textureWanted) {

@@ -89,3 +89,18 @@ TEST_CASE("check numbers wrap to 0 after 2047") {
   HandleTable_Free(&t);
   CHECK(TrackedMemory.blockCount == blocks - 2050);
 }
+
+TEST_CASE("HandleTable_Handle gives back the handle of a used slot, -1 for others") {
+  HandleTable t;
+  REQUIRE(HandleTable_Init(&t, HANDLE_TYPE_GRAPH, 8) == 0);
+  int32_t a = HandleTable_Add(&t, sizeof(Thing), nullptr);
+  int32_t b = HandleTable_Add(&t, sizeof(Thing), nullptr);
+  int32_t c = HandleTable_Add(&t, sizeof(Thing), nullptr);
+  HandleTable_Remove(&t, b);
+  CHECK(HandleTable_Handle(&t, 0) == a);
+  CHECK(HandleTable_Handle(&t, 1) == -1);
+  CHECK(HandleTable_Handle(&t, 2) == c);
+  CHECK(HandleTable_Handle(&t, 3) == -1);
+  CHECK(HandleTable_Handle(&t, -1) == -1);
+  HandleTable_Free(&t);
+}
