@@ -44,7 +44,9 @@ int DispSys_ShowImage(const MEMIMG *image, int x, int y, int destW, int destH, i
 /* Reads the window's client area (image size) into the image. */
 int DispSys_ReadWindow(MEMIMG *image);
 
-/* Headless build only: how many times an image was shown. */
+/* Headless build only: how many times an image was shown, and the display
+ * modes full screen offers (width, height, bits; null: every mode). */
 int DispSys_ShownCount(void);
+void DispSys_SetHeadlessModes(const int (*modes)[3], int count);
 
 #endif

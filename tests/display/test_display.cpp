@@ -19,6 +19,7 @@
 #include "graphics/graph.h"
 #include "picture_script.h"
 #include "test_support.h"
+#include "window/window.h"
 #include "zemlo.h"
 
 TEST_CASE("MakeColor and GetColorComponents in software mode") {
@@ -134,6 +135,31 @@ TEST_CASE("SetScreenMode after start-up") {
   CHECK(MakeColor(255, 255, 255) == 0xFFFFFFFFu);
   /* A mode change ends every graph. */
   CHECK(DrawImage(0, 0, graph, 0) == -1);
+}
+
+TEST_CASE("SetScreenMode in full screen: 0, -1 for a refused mode, -2 for the fall-back") {
+  static const int both[][3] = {{256, 160, 16}, {640, 480, 16}, {320, 240, 16}};
+  DispSys_SetHeadlessModes(both, 3);
+  const int windowMode = WindowModeFlag;
+  ChangeWindowMode(0);
+  {
+    Engine e;
+    CHECK(DisplayState.ScreenWidth == 256);
+    CHECK(SetScreenMode(320, 240, 16, 0) == 0);
+    CHECK(DisplayState.BackMemImg.Width == 320);
+    /* Not offered: the previous mode is set again, the result is -1. */
+    CHECK(SetScreenMode(800, 600, 16, 0) == -1);
+    CHECK(DisplayState.ScreenWidth == 320);
+    /* Neither the mode nor the previous one: 640 x 480 x 16 and -2. */
+    static const int only640[][3] = {{640, 480, 16}};
+    DispSys_SetHeadlessModes(only640, 1);
+    CHECK(SetScreenMode(1024, 768, 16, 0) == -2);
+    CHECK(DisplayState.ScreenWidth == 640);
+    CHECK(DisplayState.ScreenHeight == 480);
+    CHECK(DisplayState.BackMemImg.Width == 640);
+  }
+  DispSys_SetHeadlessModes(nullptr, 0);
+  ChangeWindowMode(windowMode);
 }
 
 TEST_CASE("the draw area is ordered and limited to the target") {
