@@ -22,5 +22,9 @@ esac
 if [ ! -f "$BUILD_DIR/$dir/build.ninja" ]; then
   cmake -S "$ROOT" -B "$BUILD_DIR/$dir" -G Ninja -Wno-dev "${args[@]}" >/dev/null
 fi
+# The game's data files beside the Windows programs, made by a native tool.
+case "$config" in
+  win32 | win64) "$ROOT/scripts/lib/game-data.sh" "$BUILD_DIR/$dir/bin" ;;
+esac
 say "building $config"
 cmake --build "$BUILD_DIR/$dir" -j"$JOBS"
