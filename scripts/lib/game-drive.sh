@@ -1,0 +1,120 @@
+# Driving the game from outside, on an X display (sourced, never run): start
+# it, find its window, click at game coordinates, capture the screen and
+# read it with game-screen.py. Used by scripts/run's demo and the game's
+# end-to-end tests. Needs ROOT, DISPLAY and a Wine runner in GAME_WINE.
+GAME_PID=""
+GAME_WINDOW=""
+GAME_X=0 # client area's top left on the X screen
+GAME_Y=0
+GAME_SCREEN_PY="$ROOT/scripts/lib/game-screen.py"
+
+# game_start BIN: runs BIN/pimorakuDX.exe in BIN (DATA/ and MUSIC/ are
+# there) and waits up to 20 s for its window and the title screen.
+game_start() {
+  local bin=$1
+  (cd "$bin" && exec "$GAME_WINE" ./pimorakuDX.exe) >"${GAME_OUT:-/dev/null}" 2>&1 &
+  GAME_PID=$!
+  local i
+  for i in $(seq 200); do
+    GAME_WINDOW=$(xdotool search --name '^pimorakuDX$' 2>/dev/null | head -n 1)
+    [ -n "$GAME_WINDOW" ] && break
+    kill -0 "$GAME_PID" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  [ -n "$GAME_WINDOW" ] || return 1
+  game_locate
+  game_wait_kind title 15
+}
+
+# The client area inside the frame that Wine draws: borders are equal on
+# the left, right and bottom; the caption takes the rest at the top.
+game_locate() {
+  local info x y w h border
+  info=$(xwininfo -id "$GAME_WINDOW")
+  x=$(echo "$info" | sed -n 's/^ *Absolute upper-left X: *\([-0-9]*\).*/\1/p')
+  y=$(echo "$info" | sed -n 's/^ *Absolute upper-left Y: *\([-0-9]*\).*/\1/p')
+  w=$(echo "$info" | sed -n 's/^ *Width: *\([0-9]*\).*/\1/p')
+  h=$(echo "$info" | sed -n 's/^ *Height: *\([0-9]*\).*/\1/p')
+  border=$(((w - 256) / 2))
+  GAME_X=$((x + border))
+  GAME_Y=$((y + h - 160 - border))
+  xdotool windowfocus "$GAME_WINDOW" 2>/dev/null || true
+}
+
+# game_move X Y: the pointer to game coordinates.
+game_move() { xdotool mousemove $((GAME_X + $1)) $((GAME_Y + $2)); }
+
+# game_click X Y: a press long enough for state polled once per frame.
+game_click() {
+  game_move "$1" "$2"
+  sleep 0.15
+  xdotool mousedown 1
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.3
+}
+
+# The centre of cell N (1-9), as "X Y".
+game_cell_point() {
+  local xs=(78 127 177) ys=(30 80 130)
+  echo "${xs[$((($1 - 1) % 3))]} ${ys[$((($1 - 1) / 3))]}"
+}
+
+game_click_cell() { game_click $(game_cell_point "$1"); }
+
+# game_shot FILE: the client area (format from the name: x.png, ppm:x).
+game_shot() {
+  import -window root -crop "256x160+$GAME_X+$GAME_Y" +repage -depth 8 "$1" 2>/dev/null
+}
+
+# game_read WHAT [ARG]: reads a fresh capture (board, text N, kind).
+game_read() {
+  local f
+  f=$(mktemp --suffix=.ppm)
+  game_shot "ppm:$f"
+  python3 "$GAME_SCREEN_PY" "$1" "$f" ${2:+"$2"}
+  rm -f "$f"
+}
+
+# game_wait_kind KIND SECONDS: until the screen shows KIND.
+game_wait_kind() {
+  local want=$1 seconds=$2 i
+  for i in $(seq $((seconds * 5))); do
+    [ "$(game_read kind)" = "$want" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# game_wait_board BOARD SECONDS: until the marks read BOARD (e.g. "O...X....").
+game_wait_board() {
+  local want=$1 seconds=$2 i
+  for i in $(seq $((seconds * 5))); do
+    [ "$(game_read board)" = "$want" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# game_wait_exit SECONDS: 0 when the game ended within SECONDS; its exit
+# code is then in GAME_RC.
+game_wait_exit() {
+  local i
+  for i in $(seq $(($1 * 20))); do
+    if ! kill -0 "$GAME_PID" 2>/dev/null; then
+      GAME_RC=0
+      wait "$GAME_PID" || GAME_RC=$?
+      GAME_PID=""
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# Ends a game that is still running (clean-up after a failure).
+game_kill() {
+  xdotool mouseup 1 keyup Escape >/dev/null 2>&1 || true
+  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null
+  GAME_PID=""
+}

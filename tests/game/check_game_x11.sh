@@ -1,0 +1,271 @@
+#!/usr/bin/env bash
+# The whole game driven from outside: pimorakuDX.exe under Wine in the
+# virtual display, clicked with xdotool at the game's coordinates, its
+# screen read back from captures (marks per cell, white text in the text
+# lines, which screen is up) and its exit code checked.
+# Arguments: the folder of pimorakuDX.exe (DATA/ and MUSIC/ beside it), the
+# Wine runner, and one scenario:
+#   title-end     the title shows; a click on End ends the program with 0
+#   start         a click on Start plays the chime, then the match board shows
+#   win           a match the player wins: result line, credits (cut with
+#                 Escape), back to the title
+#   lose          a match the computer wins: two result lines
+#   draw          a drawn match: two result lines
+#   misclick      clicks between cells, on an occupied cell and a button
+#                 held from the title place nothing
+#   escape        Escape during a match ends the program with 0 within 2 s
+#   close-title, close-match, close-quip, close-credits
+#                 closing the window there ends the program with 0 within 2 s
+# The computer's moves come from match_script.exe (the game's own turn
+# functions), so the expected marks are the game's rules, not a copy.
+set -u
+BIN=$1
+GAME_WINE=$2
+SCENARIO=$3
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+. "$ROOT/scripts/lib/game-drive.sh"
+
+if [ ! -f "$BIN/pimorakuDX.exe" ]; then
+  echo "FAIL ($SCENARIO): $BIN/pimorakuDX.exe is not built;" \
+    "the engine does not define: ${GAME_MISSING_ENGINE_CALLS:-(see the configure output)}"
+  exit 1
+fi
+
+work=$(mktemp -d)
+GAME_OUT="$work/game.out"
+trap 'game_kill; [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL ($SCENARIO): $*"
+  game_shot "ppm:$work/last.ppm" 2>/dev/null &&
+    echo "screen: $(python3 "$GAME_SCREEN_PY" kind "$work/last.ppm")" \
+      "board: $(python3 "$GAME_SCREEN_PY" board "$work/last.ppm")"
+  exit 1
+}
+
+# Where the game's computer will answer the player's cells: sets COMPUTER
+# (cells in order), QUIPS and RESULT.
+plan() {
+  local out
+  out=$("$GAME_WINE" "$BIN/match_script.exe" "$@" | tr -d '\r') || fail "match_script $*"
+  COMPUTER=($(echo "$out" | awk 'NF == 2 && $1 ~ /^[0-9]+$/ {print $1}'))
+  QUIPS=($(echo "$out" | awk 'NF == 2 && $1 ~ /^[0-9]+$/ {print $2}'))
+  RESULT=$(echo "$out" | sed -n 's/^result //p')
+}
+
+# The board string with marks put in: board_with BOARD MARK CELL.
+board_with() { local b=$1; echo "${b:0:$(($3 - 1))}$2${b:$3}"; }
+
+# Text line N shows white glyphs (at least 30 pixels) or none (under 5).
+expect_text() {
+  local n=$1 want=$2 got
+  got=$(game_read text "$n")
+  if [ "$want" = yes ]; then
+    [ "$got" -ge 30 ] || fail "no text on line $n ($got white pixels)"
+  else
+    [ "$got" -lt 5 ] || fail "unexpected text on line $n ($got white pixels)"
+  fi
+}
+
+start_game() {
+  game_start "$BIN" || fail "the title did not come up: $(cat "$GAME_OUT")"
+}
+
+# Clicks Start and waits for the empty board.
+start_match() {
+  game_click 127 60
+  game_wait_kind board 10 || fail "no board after Start"
+  game_wait_board "........." 5 || fail "the new board is not empty"
+}
+
+# Plays the player's cells, checking each computer answer and its quip
+# (two lines unless the quip has one: q 5, 7 and 9), up to the match's end.
+# Leaves BOARD as the board at the end.
+play_cells() {
+  local i=0 cell
+  BOARD="........."
+  for cell in "$@"; do
+    game_click_cell "$cell"
+    BOARD=$(board_with "$BOARD" O "$cell")
+    [ $i -lt ${#COMPUTER[@]} ] || break
+    BOARD=$(board_with "$BOARD" X "${COMPUTER[$i]}")
+    game_wait_board "$BOARD" 5 || fail "after cell $cell: board $(game_read board), want $BOARD"
+    expect_text 1 yes
+    case "${QUIPS[$i]}" in 5 | 7 | 9) expect_text 2 no ;; *) expect_text 2 yes ;; esac
+    i=$((i + 1))
+    [ $i -eq ${#COMPUTER[@]} ] && [ "$RESULT" = computer ] && break
+    game_click 127 99 # the button: on to the next move
+    game_wait_board "$BOARD" 5 || fail "the quip did not close"
+    expect_text 1 no
+  done
+}
+
+# The game ends (window closed or End) with exit code 0 within $1 s.
+expect_exit() {
+  game_wait_exit "$1" || fail "still running $1 s later"
+  [ "$GAME_RC" = 0 ] || fail "exit code $GAME_RC"
+}
+
+# A key held long enough for state polled once per frame (credits: 100 ms).
+press_escape() {
+  xdotool keydown Escape
+  sleep 0.3
+  xdotool keyup Escape
+}
+
+# WM_CLOSE to the window of class "pimorakuDX", posted from a Windows
+# program: Wine's unmanaged windows take no close request from the X side
+# (xdotool windowclose leaves the game running).
+close_window() { "$GAME_WINE" "$BIN/window_app.exe" close || fail "no window to close"; }
+
+case "$SCENARIO" in
+  title-end)
+    start_game
+    game_move 127 60
+    sleep 0.3
+    game_click 127 123
+    expect_exit 2
+    ;;
+  start)
+    start_game
+    # The chime plays to its end (about 1 s) before the match begins. With
+    # a sound device (scripts/test's PulseAudio null sink) it is recorded
+    # and recognised; the board must not come up before it could end.
+    game_move 127 60
+    recorder=""
+    if [ -n "${PULSE_SERVER:-}" ]; then
+      parecord --latency-msec=20 -d zemlo.monitor --file-format=wav "$work/start.wav" &
+      recorder=$!
+    fi
+    sleep 0.8
+    if [ -n "$recorder" ] && ! kill -0 "$recorder" 2>/dev/null; then
+      fail "cannot record from the null sink (PULSE_SERVER=$PULSE_SERVER)"
+    fi
+    t0=$(date +%s%N)
+    xdotool mousedown 1
+    game_wait_kind board 10 || fail "no board after Start"
+    elapsed=$((($(date +%s%N) - t0) / 1000000))
+    xdotool mouseup 1
+    echo "board $elapsed ms after the press on Start"
+    if [ -n "$recorder" ]; then
+      sleep 0.3
+      kill -INT "$recorder"
+      wait "$recorder"
+      [ "$elapsed" -ge 800 ] || fail "the match began before the chime could end"
+      # the recorder started about 0.8 s before the press
+      python3 "$(dirname "$0")/check-chime.py" "$work/start.wav" 0.8 || fail "no chime"
+    fi
+    game_wait_board "........." 2 || fail "the new board is not empty"
+    expect_text 1 no
+    press_escape
+    expect_exit 2
+    ;;
+  win | lose | draw)
+    case "$SCENARIO" in
+      win) cells=(5 9 3 6) want=player ;;
+      lose) cells=(1 9 3) want=computer ;;
+      draw) cells=(1 9 8 3 4) want=draw ;;
+    esac
+    plan "${cells[@]}"
+    [ "$RESULT" = "$want" ] || fail "match_script says $RESULT for ${cells[*]}"
+    start_game
+    start_match
+    play_cells "${cells[@]}"
+    if [ "$SCENARIO" = lose ]; then
+      game_click 127 99 # past the last quip to the result
+    fi
+    game_wait_board "$BOARD" 5 || fail "final board $(game_read board), want $BOARD"
+    sleep 0.5
+    expect_text 1 yes
+    if [ "$SCENARIO" = win ]; then
+      expect_text 2 no
+      # Five seconds on the result, then the credits roll by themselves.
+      game_wait_kind credits 10 || fail "no credits after the win"
+      sleep 1
+      press_escape
+      # Cut short, the credits give way to the button at once (they would
+      # otherwise roll for 30 s).
+      for _ in $(seq 10); do [ "$(game_read button)" -gt 500 ] && break; sleep 0.2; done
+      [ "$(game_read button)" -gt 500 ] || fail "Escape did not cut the credits"
+      game_click 127 99
+    else
+      expect_text 2 yes
+      game_click 127 99
+    fi
+    game_wait_kind title 10 || fail "no title after the match"
+    game_click 127 123
+    expect_exit 2
+    ;;
+  misclick)
+    plan 1
+    start_game
+    # Press on Start and keep holding over an empty cell: nothing is placed.
+    game_move 127 60
+    sleep 0.2
+    xdotool mousedown 1
+    game_wait_kind board 10 || fail "no board after Start"
+    game_move $(game_cell_point 5)
+    sleep 0.8
+    [ "$(game_read board)" = "........." ] || fail "a held button placed a mark"
+    xdotool mouseup 1
+    sleep 0.3
+    # Between the boxes: x 101-106 between columns, y 53-58 between rows.
+    for point in "103 30" "152 80" "80 55" "127 104" "30 80"; do
+      game_click $point
+    done
+    sleep 0.3
+    [ "$(game_read board)" = "........." ] || fail "a click between cells placed a mark"
+    game_click_cell 1
+    want=$(board_with "$(board_with "........." O 1)" X "${COMPUTER[0]}")
+    game_wait_board "$want" 5 || fail "board $(game_read board), want $want"
+    game_click 127 99
+    sleep 0.3
+    for cell in 1 "${COMPUTER[0]}"; do game_click_cell "$cell"; done
+    sleep 0.5
+    [ "$(game_read board)" = "$want" ] || fail "a click on an occupied cell changed the board"
+    expect_text 1 no
+    press_escape
+    expect_exit 2
+    ;;
+  escape)
+    start_game
+    start_match
+    game_click_cell 2
+    game_click 127 99
+    sleep 0.3
+    press_escape
+    expect_exit 2
+    ;;
+  close-title)
+    start_game
+    close_window
+    expect_exit 2
+    ;;
+  close-match)
+    start_game
+    start_match
+    close_window
+    expect_exit 2
+    ;;
+  close-quip)
+    plan 1
+    start_game
+    start_match
+    game_click_cell 1
+    game_wait_board "$(board_with "O........" X "${COMPUTER[0]}")" 5 || fail "no answer"
+    expect_text 1 yes
+    close_window
+    expect_exit 2
+    ;;
+  close-credits)
+    plan 5 9 3 6
+    start_game
+    start_match
+    play_cells 5 9 3 6
+    game_wait_kind credits 10 || fail "no credits after the win"
+    sleep 1
+    close_window
+    expect_exit 2
+    ;;
+  *) fail "unknown scenario" ;;
+esac
+echo "ok ($SCENARIO)"
