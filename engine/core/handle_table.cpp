@@ -32,13 +32,24 @@ int32_t HandleTable_Add(HandleTable *t, int32_t recordSize, void **record) {
     slot = 0;
     while (t->Slots[slot]) slot++;
   }
+  return HandleTable_AddAt(t, recordSize, slot, -1, record);
+}
+
+int32_t HandleTable_AddAt(HandleTable *t, int32_t recordSize, int32_t slot, int32_t check,
+                          void **record) {
+  if (slot < 0 || slot >= t->Size || t->Slots[slot]) return -1;
+  if (check >= HANDLE_CHECK_LIMIT) return -1;
   HandleRecordHead *r = (HandleRecordHead *)TrackedAllocZeroed(recordSize, "", 0);
   if (!r) return -1;
-  r->CheckNumber = t->NextCheck;
-  t->NextCheck = (t->NextCheck + 1) % HANDLE_CHECK_LIMIT;
+  if (check < 0) {
+    r->CheckNumber = t->NextCheck;
+    t->NextCheck = (t->NextCheck + 1) % HANDLE_CHECK_LIMIT;
+  } else {
+    r->CheckNumber = check;
+  }
   t->Slots[slot] = r;
   t->UsedCount++;
-  if (slot == t->SlotsInUse) t->SlotsInUse++;
+  if (slot >= t->SlotsInUse) t->SlotsInUse = slot + 1;
   if (record) *record = r;
   return (t->TypeCode << 27) | (r->CheckNumber << 16) | slot;
 }

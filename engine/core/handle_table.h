@@ -49,6 +49,11 @@ int HandleTable_IsFull(const HandleTable *t);
 /* Creates a zeroed record of recordSize bytes; returns its handle and the
  * record through *record, or -1 when the table is full or memory ran out. */
 int32_t HandleTable_Add(HandleTable *t, int32_t recordSize, void **record);
+/* The same at a given empty slot, with a given check number (-1: the next
+ * one), for records re-created under their old handle; -1 when the slot is
+ * out of range or taken. */
+int32_t HandleTable_AddAt(HandleTable *t, int32_t recordSize, int32_t slot, int32_t check,
+                          void **record);
 /* The record a handle names, or null for any invalid handle. */
 void *HandleTable_Get(const HandleTable *t, int32_t handle);
 /* Frees the record; 0, or -1 for an invalid handle. */

@@ -20,6 +20,7 @@
 #include "../window/window.h"
 #include "draw.h"
 #include "draw_state.h"
+#include "font.h"
 #include "graph_module.h"
 
 GraphModuleRecord GraphModule;
@@ -72,7 +73,7 @@ int StartGraphics(void) {
   /* The front screen as draw target, the whole of it as draw area. */
   DrawState.TargetWidth = DrawState.TargetHeight = 0;
   SetDrawTargetInternal(DRAW_TARGET_FRONT);
-  /* Font defaults and the font module's start go here. */
+  StartFonts();
   UnindentLog();
   WriteLog("グラフィック管理系の初期化は正常に終了しました\n");
   return 0;
@@ -81,7 +82,7 @@ int StartGraphics(void) {
 int EndGraphics(void) {
   if (!GraphModule.Started) return 0;
   RemoveAllGraphs(0);
-  /* Removing all fonts goes here. */
+  EndFonts();
   DeleteAllSurface2D();
   Graph_FreeTables();
   GraphModule.Started = 0;

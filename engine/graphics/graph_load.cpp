@@ -14,6 +14,7 @@
 #include "../file/folder.h"
 #include "../file/input_file.h"
 #include "../window/window.h"
+#include "font.h"
 #include "graph_module.h"
 #include "zemlo.h"
 
@@ -70,7 +71,7 @@ int FlagGraphsForReload(void) {
   GraphReloadHandler handler =
       GraphModule.ReloadHandler ? GraphModule.ReloadHandler : ReloadGraphsFromFiles;
   handler();
-  /* The fonts' glyph caches are rebuilt here. */
+  RebuildFonts();
   return 0;
 }
 

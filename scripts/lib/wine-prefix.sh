@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Creates the Wine prefix under build/ with the settings a headless run
 # needs: windows not managed (otherwise every DestroyWindow waits 2 s without
-# a window manager) and no crash dialog (otherwise a crash hangs on the
-# invisible screen instead of printing a backtrace).
+# a window manager), no crash dialog (otherwise a crash hangs on the
+# invisible screen instead of printing a backtrace), and the engine's default
+# face "ＭＳ ゴシック" replaced by IPAGothic (fonts-ipafont-gothic), so text
+# renders with a Japanese outline font whatever fontconfig would pick.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 . "$ROOT/scripts/lib/common.sh"
@@ -27,6 +29,15 @@ for app in test_window_live.exe test_lifecycle.exe exit_probe.exe; do
     >/dev/null 2>&1
 done
 DISPLAY= "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v zemlo /d 1024x768 /f >/dev/null 2>&1
+# The face name is not ASCII: regedit reads it from a UTF-16 file.
+REG="$WINEPREFIX/zemlo-fonts.reg"
+{
+  printf '\xff\xfe'
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"ＭＳ ゴシック"="IPAGothic"\r\n' |
+    iconv -f UTF-8 -t UTF-16LE
+} >"$REG"
+DISPLAY= "$WINE" regedit /S "Z:${REG//\//\\}" >/dev/null 2>&1
 wineserver -w
 grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" || die "Wine prefix settings were not stored"
+grep -q 'IPAGothic' "$WINEPREFIX/user.reg" || die "Wine prefix font replacement was not stored"
 echo "$SUM" >"$STAMP"

@@ -7,6 +7,7 @@
 
 #include "../graphics/graph_test_util.h"
 #include "core/log.h"
+#include "graphics/font.h"
 
 /* A graph whose pixel (x, y) holds 0x100 * y + x + 1 (16-bit target). */
 static int32_t NumberedGraph(int32_t w, int32_t h) {
@@ -119,6 +120,7 @@ TEST_CASE("CopyTargetToSurface2DGraph copies a rectangle of exactly the graph's 
 
 TEST_CASE("the 32,768th 2D surface entry is the last; handles and store references hold") {
   GraphFixture fx(16, "s2d-full");
+  RemoveAllFonts(); /* the default font's text screen would hold an entry */
   int32_t g = CreateBlankGraph(2, 2, 0);
   Surface2D *first = GetSurface2D(Piece(g));
   int32_t image = first->SurfaceImage;

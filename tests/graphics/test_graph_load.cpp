@@ -101,6 +101,7 @@ TEST_CASE("a missing file or one that is no image gives -1 and its log line") {
   CHECK(LogLines(fx.logFolder) ==
         std::vector<std::string>{
             "T:グラフィック管理系の初期化を行います", "T:\t３Ｄグラフィック描画機能は使用しません",
+            "T:\tフォントの初期化を行います", "T:\tフォントの初期化は正常に終了しました",
             "T:グラフィック管理系の初期化は正常に終了しました",
             "T:グラフィックファイル nofile.png がありません",
             "T:右記のグラフィックファイルのロードに失敗しました：junk.png ", ""});
