@@ -1,0 +1,238 @@
+/*
+ * The game's texts drawn by the running engine under Wine (software mode,
+ * 256 x 160 x 16) into the back screen: every ink pixel lies in the black
+ * box of one of the text's glyphs and has the text colour, every glyph box
+ * that should show ink does, nothing outside changes; and one frame is
+ * compared exactly with a reference picture.
+ *
+ * ZEMLO_WRITE_REFERENCE=FILE.bmp writes that frame instead (turned into the
+ * PNG beside this file with ImageMagick, after a look at it).
+ */
+#include <doctest/doctest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "core/apilock.h"
+#include "core/engine.h"
+#include "core/sys.h"
+#include "display/display.h"
+#include "file/byte_source.h"
+#include "graphics/font.h"
+#include "graphics/image.h"
+#include "graphics/text.h"
+#include "test_support.h"
+#include "zemlo.h"
+
+namespace {
+
+enum { SCREEN_W = 256, SCREEN_H = 160 };
+
+struct Text {
+  const char *text;
+  int x, y;
+};
+
+/* Part of the credits roll: the fixed lines and three sample credits. */
+const char *const Credits[8] = {" ～プログラム・グラフィック～",
+                                "   Zemlo team",
+                                "          ～音楽～",
+                                "   pimoraku sound",
+                                "",
+                                "   special thanks: you",
+                                "",
+                                " プレイしてくれてありがとう！"};
+
+std::vector<Text> GameTexts(void) {
+  std::vector<Text> t = {
+      {"Now Loading", 128, 144},
+      {"Now Loading.", 128, 144},
+      {"Now Loading..", 128, 144},
+      {"Now Loading...", 128, 144},
+      {"×を打ちました！ふ～つかれ", 16, 16},
+      {"たｗ", 16, 32},
+      {"×を置いたよ～うっかりして", 16, 16},
+      {"ると負けるよ！", 16, 32},
+      {"おっとやばかった！×を置い", 16, 16},
+      {"たよ～", 16, 32},
+      {"さすがですね・・しかし×で", 16, 16},
+      {"防ぐのだ！", 16, 32},
+      {"この×でどうだ！勝負の一手", 16, 16},
+      {"これは・・あらての新兵器か", 16, 16},
+      {"！？", 16, 32},
+      {"いける・・フフフフ", 16, 16},
+      {"カーチャンこれ負けたらおま", 16, 16},
+      {"んま食い上げだよ", 16, 32},
+      {"ちょっとやりすぎかなｗ", 16, 16},
+      {"来た！その手を待ってました！", 16, 16},
+      {"！", 16, 32},
+      {"○がそろった！", 16, 16},
+      {"×の勝ち～！", 16, 16},
+      {"あなたは、負けました・・", 16, 32},
+      {"お互いがんばったけど、引き", 16, 16},
+      {"分けだね！またね！", 16, 32},
+  };
+  for (int i = 0; i < 8; i++) t.push_back({Credits[i], 0, 16 + 16 * i});
+  return t;
+}
+
+struct Engine {
+  std::string folder;
+  char previous[FOLDER_TEXT_SIZE];
+  Engine() {
+    folder = MakeTempFolder("game-texts");
+    Sys_GetWorkingFolder(previous, sizeof(previous));
+    Sys_SetWorkingFolder(folder.c_str());
+    SetLogOutputEnabled(0);
+    SetWindowTitleText("ZemloGameTexts");
+    ChangeWindowMode(1);
+    REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
+    REQUIRE(InitializeEngine() == 0);
+    REQUIRE(DisplayState.SoftwareRenderMode == 1);
+    REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
+  }
+  ~Engine() {
+    ShutdownEngine();
+    Sys_SetWorkingFolder(previous);
+  }
+};
+
+uint32_t Pixel(const MEMIMG *m, int x, int y) {
+  return ((const uint16_t *)((const uint8_t *)m->Pixels + y * m->Pitch))[x];
+}
+
+struct Box {
+  int left, top, right, bottom;
+  bool ink;
+};
+
+/* The glyph boxes of a text as the default font lays them out. */
+std::vector<Box> GlyphBoxes(const Text &t) {
+  int32_t font = FontTable.DefaultFont;
+  FontRecord *f = GetFontRecord(font);
+  std::vector<int32_t> codes(strlen(t.text) + 1);
+  int32_t n = 0;
+  PrepareGlyphs(font, t.text, -1, codes.data(), &n);
+  std::vector<Box> boxes;
+  int32_t pen = 0;
+  for (int32_t i = 0; i < n; i++) {
+    const GlyphSlot *s = f->CodeTable[codes[i]].Slot;
+    REQUIRE(s);
+    int left = t.x + pen + s->OffsetX, top = t.y + s->OffsetY;
+    bool space = codes[i] == 0x20 || codes[i] == 0x4081;
+    boxes.push_back({left, top, left + s->Width, top + s->Height, !space && s->Width > 0});
+    pen += s->Advance + f->Spacing;
+  }
+  return boxes;
+}
+
+void WriteBmp(const std::string &path, const MEMIMG *m) {
+  FILE *out = fopen(path.c_str(), "wb");
+  REQUIRE(out);
+  int row = SCREEN_W * 3, size = 54 + row * SCREEN_H;
+  uint8_t h[54] = {'B', 'M'};
+  auto put32 = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; i++) h[at + i] = (uint8_t)(v >> (8 * i));
+  };
+  put32(2, size), put32(10, 54), put32(14, 40), put32(18, SCREEN_W), put32(22, SCREEN_H);
+  h[26] = 1, h[28] = 24;
+  fwrite(h, 1, 54, out);
+  for (int y = SCREEN_H - 1; y >= 0; y--)
+    for (int x = 0; x < SCREEN_W; x++) {
+      uint32_t v = Pixel(m, x, y);
+      uint8_t bgr[3] = {(uint8_t)((v & 31) << 3), (uint8_t)(((v >> 5) & 63) << 2),
+                        (uint8_t)(((v >> 11) & 31) << 3)};
+      fwrite(bgr, 1, 3, out);
+    }
+  fclose(out);
+}
+
+}  // namespace
+
+TEST_CASE("each game text lies in its glyph boxes in the text colour, nothing outside") {
+  Engine engine;
+  MEMIMG *back = &DisplayState.BackMemImg;
+  REQUIRE(back->Width == SCREEN_W);
+  const uint32_t grey = MakeColor(96, 96, 96), white = MakeColor(255, 255, 255);
+  std::vector<Text> texts = GameTexts();
+  texts.push_back({"Vre 1.0.0", 170, 144});
+  for (const Text &t : texts) {
+    CAPTURE(t.text);
+    uint32_t colour = t.x == 170 ? MakeColor(1, 1, 1) : white; /* the version text */
+    RectInt all = {0, 0, SCREEN_W, SCREEN_H};
+    FillMemImg(back, &all, grey);
+    REQUIRE(DrawTextAt(t.x, t.y, t.text, colour, 0) == 0);
+    std::vector<Box> boxes = GlyphBoxes(t);
+    std::vector<int> inkPerBox(boxes.size(), 0);
+    int stray = 0, wrongColour = 0;
+    for (int y = 0; y < SCREEN_H; y++)
+      for (int x = 0; x < SCREEN_W; x++) {
+        uint32_t v = Pixel(back, x, y);
+        if (v == grey) continue;
+        wrongColour += v != colour;
+        bool inside = false;
+        for (size_t i = 0; i < boxes.size(); i++)
+          if (x >= boxes[i].left && x < boxes[i].right && y >= boxes[i].top &&
+              y < boxes[i].bottom) {
+            inside = true;
+            inkPerBox[i]++;
+          }
+        stray += !inside;
+      }
+    CHECK(stray == 0);
+    CHECK(wrongColour == 0);
+    for (size_t i = 0; i < boxes.size(); i++) {
+      bool visible = boxes[i].left < SCREEN_W && boxes[i].top < SCREEN_H;
+      if (boxes[i].ink && visible) {
+        CAPTURE(i);
+        CHECK(inkPerBox[i] > 0);
+      }
+    }
+  }
+}
+
+TEST_CASE("a frame of game texts matches the reference picture") {
+  Engine engine;
+  MEMIMG *back = &DisplayState.BackMemImg;
+  REQUIRE(ClearDrawTarget() == 0);
+  const uint32_t white = MakeColor(255, 255, 255);
+  for (int i = 0; i < 8; i++) DrawTextAt(0, 16 * i, Credits[i], white, 0);
+  DrawTextAt(128, 144, "Now Loading...", white, 0);
+  REQUIRE(PresentScreen() == 0);
+
+  const char *write = getenv("ZEMLO_WRITE_REFERENCE");
+  if (write) {
+    WriteBmp(write, back);
+    MESSAGE("reference frame written to " << write);
+    return;
+  }
+  std::string png = ReadFileBytes(std::string("Z:") + ZEMLO_TEST_DATA + "/game_texts.png");
+  REQUIRE(!png.empty());
+  MemorySource *source = OpenMemorySource(png.data(), (int32_t)png.size());
+  ByteSource bytes = {GetMemoryByteSourceOps(), source};
+  GraphImage image;
+  memset(&image, 0, sizeof(image));
+  REQUIRE(DecodePng(&bytes, &image) == 0);
+  CloseMemorySource(source);
+  REQUIRE(image.Width == SCREEN_W);
+  REQUIRE(image.Height == SCREEN_H);
+  int differences = 0;
+  for (int y = 0; y < SCREEN_H; y++)
+    for (int x = 0; x < SCREEN_W; x++) {
+      const uint8_t *p =
+          (const uint8_t *)image.Pixels + y * image.Pitch + x * image.Format.BytesPerPixel;
+      uint32_t argb = 0;
+      memcpy(&argb, p, image.Format.BytesPerPixel);
+      int r = (argb & image.Format.RedBitmask) >> image.Format.RedShift;
+      int g = (argb & image.Format.GreenBitmask) >> image.Format.GreenShift;
+      int b = (argb & image.Format.BlueBitmask) >> image.Format.BlueShift;
+      uint32_t want = (uint32_t)(r >> 3) << 11 | (uint32_t)(g >> 2) << 5 | (uint32_t)(b >> 3);
+      differences += Pixel(back, x, y) != want;
+    }
+  CHECK(differences == 0);
+  ReleaseGraphImage(&image);
+}
