@@ -267,8 +267,7 @@ int RemoveFont(int32_t handle) {
 
 int RemoveAllFonts(void) {
   for (int32_t slot = 0; slot < FontHandles.SlotsInUse; slot++) {
-    FontRecord *f = (FontRecord *)FontHandles.Slots[slot];
-    if (f) RemoveFont(slot | ((f->CheckNumber | FONT_HANDLE_BASE) << 16));
+    if (FontHandles.Slots[slot]) RemoveFont(HandleTable_Handle(&FontHandles, slot));
   }
   return 0;
 }
@@ -395,7 +394,7 @@ int RebuildFonts(void) {
     if (!f) continue;
     FontSettings s;
     Font_Remember(f, slot, &s);
-    RemoveFont(slot | ((f->CheckNumber | FONT_HANDLE_BASE) << 16));
+    RemoveFont(HandleTable_Handle(&FontHandles, slot));
     int32_t handle = Font_Recreate(&s, s.Slot, s.Check);
     SetFontSpacing(s.Spacing, handle);
   }

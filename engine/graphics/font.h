@@ -29,7 +29,6 @@ enum {
   FONT_MIN_MEMORY_SLOTS = 20,
   FONT_TEXTURE_START_SIDE = 512,
   FONT_TEXTURE_MIN_CELLS = 10,
-  FONT_CHECK_LIMIT = 2048,
   FONT_MAX_CELL = 32767, /* glyph slots keep sizes in 16 bits */
 };
 
