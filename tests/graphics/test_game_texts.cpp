@@ -1,5 +1,5 @@
 /*
- * The game's texts drawn by the running engine under Wine (software mode,
+ * The game's texts (its own tables) drawn by the running engine under Wine (software mode,
  * 256 x 160 x 16) into the back screen: every ink pixel lies in the black
  * box of one of the text's glyphs and has the text colour, every glyph box
  * that should show ink does, nothing outside changes; and one frame is
@@ -22,6 +22,7 @@
 #include "core/sys.h"
 #include "display/display.h"
 #include "file/byte_source.h"
+#include "flow.h"
 #include "graphics/font.h"
 #include "graphics/image.h"
 #include "graphics/text.h"
@@ -37,46 +38,21 @@ struct Text {
   int x, y;
 };
 
-/* Part of the credits roll: the fixed lines and three sample credits. */
-const char *const Credits[8] = {" ～プログラム・グラフィック～",
-                                "   Zemlo team",
-                                "          ～音楽～",
-                                "   pimoraku sound",
-                                "",
-                                "   special thanks: you",
-                                "",
-                                " プレイしてくれてありがとう！"};
-
+/* Every text the game draws, at its place (the credits at rest). */
 std::vector<Text> GameTexts(void) {
   std::vector<Text> t = {
       {"Now Loading", 128, 144},
       {"Now Loading.", 128, 144},
       {"Now Loading..", 128, 144},
       {"Now Loading...", 128, 144},
-      {"×を打ちました！ふ～つかれ", 16, 16},
-      {"たｗ", 16, 32},
-      {"×を置いたよ～うっかりして", 16, 16},
-      {"ると負けるよ！", 16, 32},
-      {"おっとやばかった！×を置い", 16, 16},
-      {"たよ～", 16, 32},
-      {"さすがですね・・しかし×で", 16, 16},
-      {"防ぐのだ！", 16, 32},
-      {"この×でどうだ！勝負の一手", 16, 16},
-      {"これは・・あらての新兵器か", 16, 16},
-      {"！？", 16, 32},
-      {"いける・・フフフフ", 16, 16},
-      {"カーチャンこれ負けたらおま", 16, 16},
-      {"んま食い上げだよ", 16, 32},
-      {"ちょっとやりすぎかなｗ", 16, 16},
-      {"来た！その手を待ってました！", 16, 16},
-      {"！", 16, 32},
-      {"○がそろった！", 16, 16},
-      {"×の勝ち～！", 16, 16},
-      {"あなたは、負けました・・", 16, 32},
-      {"お互いがんばったけど、引き", 16, 16},
-      {"分けだね！またね！", 16, 32},
   };
-  for (int i = 0; i < 8; i++) t.push_back({Credits[i], 0, 16 + 16 * i});
+  for (int q = 0; q < QUIP_COUNT; q++)
+    for (int line = 0; line < 2; line++)
+      if (QuipLines[q][line]) t.push_back({QuipLines[q][line], 16, 16 + 16 * line});
+  for (int r = 1; r < 4; r++)
+    for (int line = 0; line < 2; line++)
+      if (ResultLines[r][line]) t.push_back({ResultLines[r][line], 16, 16 + 16 * line});
+  for (int i = 0; i < CREDIT_LINES; i++) t.push_back({CreditLines[i], 0, 16 + 16 * i});
   return t;
 }
 
@@ -200,7 +176,7 @@ TEST_CASE("a frame of game texts matches the reference picture") {
   MEMIMG *back = &DisplayState.BackMemImg;
   REQUIRE(ClearDrawTarget() == 0);
   const uint32_t white = MakeColor(255, 255, 255);
-  for (int i = 0; i < 8; i++) DrawTextAt(0, 16 * i, Credits[i], white, 0);
+  for (int i = 0; i < CREDIT_LINES; i++) DrawTextAt(0, 16 * i, CreditLines[i], white, 0);
   DrawTextAt(128, 144, "Now Loading...", white, 0);
   REQUIRE(PresentScreen() == 0);
 
