@@ -26,8 +26,7 @@ ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 . "$ROOT/scripts/lib/game-drive.sh"
 
 if [ ! -f "$BIN/pimorakuDX.exe" ]; then
-  echo "FAIL ($SCENARIO): $BIN/pimorakuDX.exe is not built;" \
-    "the engine does not define: ${GAME_MISSING_ENGINE_CALLS:-(see the configure output)}"
+  echo "FAIL ($SCENARIO): $BIN/pimorakuDX.exe is not built"
   exit 1
 fi
 
