@@ -70,6 +70,31 @@ TEST_CASE("a window starts in software mode with the game's screen") {
   CHECK(client.bottom == 160);
 }
 
+TEST_CASE("SetScreenMode and MakeColor in a running window") {
+  LiveDisplay d;
+  size_t lines = LogLines(d.folder).size();
+  CHECK(SetScreenMode(-1, -1, -1, -1) == 0);
+  CHECK(LogLines(d.folder).size() == lines);
+  CHECK(SetScreenMode(640, 480, 24, 60) == -1);
+  CHECK(SetScreenMode(0, 160, 16, 60) == -1);
+  CHECK(SetScreenMode(320, 240, 32, 60) == 0);
+  CHECK(DisplayState.BackMemImg.Width == 320);
+  CHECK(DisplayState.BackMemImg.PixelType == MEMIMG_RGB32);
+  RECT client;
+  GetClientRect((HWND)WindowState.MainWindow, &client);
+  CHECK(client.right == 320);
+  CHECK(client.bottom == 240);
+  CHECK(MakeColor(255, 255, 255) == 0xFFFFFFFFu);
+  CHECK(MakeColor(0, 0, 0) == 0xFF000000u);
+  CHECK(SetScreenMode(256, 160, 16, 60) == 0);
+  CHECK(MakeColor(255, 255, 255) == 0xFFFFu);
+  int r, g, b;
+  GetColorComponents(MakeColor(255, 0, 255), &r, &g, &b);
+  CHECK(r == 255);
+  CHECK(g == 0);
+  CHECK(b == 255);
+}
+
 TEST_CASE("a frame loop is paced near the refresh rate and sleeps") {
   LiveDisplay d;
   SetDrawTarget(ZEMLO_BACK_SCREEN);
