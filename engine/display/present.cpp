@@ -146,11 +146,10 @@ static int Disp_PresentByBlit(void) {
 }
 
 int PresentScreenInternal(void) {
-  DisplayStateRecord *d = &DisplayState;
   if (!Disp_HasDisplay()) return -1;
   WaitWhileInactive();
-  /* Only software mode and windows exist so far: both present by blit. */
-  (void)d;
+  /* Flipping full-screen chains arrive with the hardware screens; software
+   * mode and windows present by blit. */
   return Disp_PresentByBlit();
 }
 
