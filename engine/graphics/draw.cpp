@@ -133,21 +133,25 @@ int ClearDrawTarget(void) {
 /* ---- image drawing -------------------------------------------------------- */
 
 /* What every drawing call checks first. 1: go on; 0: return 0 (empty
- * area); -1: refuse. The graph and the blend image (or null) come back. */
-static int Draw_Check(int32_t handle, GraphRecord **graph, MEMIMG *blendView,
-                      const MEMIMG **blend) {
+ * area); -1: refuse (invalid graph, or a blend graph that is invalid or
+ * smaller than the graph). */
+static int Draw_Check(int32_t handle, GraphRecord **graph) {
   if (DrawState.AreaEmpty) return 0;
   GraphRecord *g = GetGraphRecord(handle);
   if (!g) return -1;
   *graph = g;
-  *blend = NULL;
   if (DrawState.BlendGraph != -1) {
     GraphRecord *b = GetGraphRecord(DrawState.BlendGraph);
     if (!b || b->Width < g->Width || b->Height < g->Height) return -1;
-    if (!b->Kind.TexturedFlag && b->PieceCount > 0)
-      *blend = GetSurface2DMemImg(b->PieceHandles[0], blendView);
   }
   return 1;
+}
+
+/* The blend graph's software image for the renderer's own paths, or null. */
+static const MEMIMG *Draw_BlendImage(MEMIMG *view) {
+  GraphRecord *b = DrawState.BlendGraph != -1 ? GetGraphRecord(DrawState.BlendGraph) : NULL;
+  if (!b || b->Kind.TexturedFlag || b->PieceCount < 1) return NULL;
+  return GetSurface2DMemImg(b->PieceHandles[0], view);
 }
 
 /* The software image behind a 2D graph, or null. */
@@ -167,9 +171,7 @@ static void Draw_End(const RectInt *bounds) {
 
 int DrawImageInternal(int32_t x, int32_t y, int32_t handle, int trans) {
   GraphRecord *g;
-  MEMIMG blendView;
-  const MEMIMG *blend;
-  int go = Draw_Check(handle, &g, &blendView, &blend);
+  int go = Draw_Check(handle, &g);
   if (go <= 0) return go;
   RectInt bounds = {x, y, x + g->Width, y + g->Height};
   Draw_Begin();
@@ -190,9 +192,9 @@ int DrawImage(int x, int y, int graphHandle, int transparencyFlag) {
 int DrawImageStretched(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t handle, int trans) {
   GraphRecord *g;
   MEMIMG blendView, view;
-  const MEMIMG *blend;
-  int go = Draw_Check(handle, &g, &blendView, &blend);
+  int go = Draw_Check(handle, &g);
   if (go <= 0) return go;
+  const MEMIMG *blend = Draw_BlendImage(&blendView);
   RectInt bounds = {x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1};
   Draw_Begin();
   int r = -1;
@@ -218,9 +220,9 @@ int DrawImageFourCorners(float x1, float y1, float x2, float y2, float x3, float
                          float y4, int32_t handle, int trans) {
   GraphRecord *g;
   MEMIMG blendView, view;
-  const MEMIMG *blend;
-  int go = Draw_Check(handle, &g, &blendView, &blend);
+  int go = Draw_Check(handle, &g);
   if (go <= 0) return go;
+  const MEMIMG *blend = Draw_BlendImage(&blendView);
   const float xs[4] = {x1, x2, x3, x4}, ys[4] = {y1, y2, y3, y4};
   RectInt bounds = {Draw_Trunc(x1), Draw_Trunc(y1), Draw_Trunc(x1), Draw_Trunc(y1)};
   for (int i = 1; i < 4; i++) {

@@ -15,36 +15,25 @@
 #include "core/apilock.h"
 #include "display/display.h"
 #include "graphics/draw.h"
+#include "../graphics/graph_test_util.h"
 #include "zemlo.h"
 
-/* A bottom-up 24-bit BMP. */
-static int WriteBmp24(const std::string &path, int w, int h,
-                      void (*pixel)(int x, int y, uint8_t rgb[3])) {
-  const int row = (w * 3 + 3) & ~3;
-  std::vector<uint8_t> file(54 + (size_t)row * h, 0);
-  uint8_t *p = file.data();
-  auto put32 = [&](int at, uint32_t v) {
-    for (int i = 0; i < 4; i++) p[at + i] = (uint8_t)(v >> (8 * i));
-  };
-  p[0] = 'B', p[1] = 'M';
-  put32(2, (uint32_t)file.size());
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, (uint32_t)w);
-  put32(22, (uint32_t)h);
-  p[26] = 1, p[28] = 24;
+/* Writes a 24-bit BMP of w x h pixels made by pixel(). */
+static int WritePictureBmp(const std::string &path, int w, int h,
+                           void (*pixel)(int x, int y, uint8_t rgb[3])) {
+  std::vector<uint32_t> pixels((size_t)w * h);
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
       uint8_t rgb[3];
       pixel(x, y, rgb);
-      uint8_t *d = p + 54 + (size_t)(h - 1 - y) * row + x * 3;
-      d[0] = rgb[2], d[1] = rgb[1], d[2] = rgb[0];
+      pixels[(size_t)y * w + x] = (uint32_t)rgb[0] << 16 | rgb[1] << 8 | rgb[2];
     }
+  const std::string bmp = MakeTestBmp(w, h, pixels);
   FILE *f = fopen(path.c_str(), "wb");
   if (!f) return -1;
-  size_t n = fwrite(p, 1, file.size(), f);
+  size_t n = fwrite(bmp.data(), 1, bmp.size(), f);
   fclose(f);
-  return n == file.size() ? 0 : -1;
+  return n == bmp.size() ? 0 : -1;
 }
 
 static void Gradient(int x, int y, uint8_t rgb[3]) {
@@ -64,8 +53,8 @@ static void Ring(int x, int y, uint8_t rgb[3]) {
 
 int WritePictureFiles(const char *folder) {
   std::string f(folder);
-  if (WriteBmp24(f + "/gradient.bmp", 64, 48, Gradient) != 0) return -1;
-  return WriteBmp24(f + "/ring.bmp", 40, 40, Ring);
+  if (WritePictureBmp(f + "/gradient.bmp", 64, 48, Gradient) != 0) return -1;
+  return WritePictureBmp(f + "/ring.bmp", 40, 40, Ring);
 }
 
 int DrawTestPicture(const char *folder) {
