@@ -74,8 +74,8 @@ struct DisplayStateRecord {
   int32_t TargetOffsetX, TargetOffsetY;
   int TargetInVideoMemory;
 
-  DisplayDevices *Devices; /* DirectDraw object and surfaces; null in software mode
-                            * until the hardware path exists */
+  DisplayDevices *Devices; /* DirectDraw object and surfaces; always null:
+                            * only software mode runs */
 };
 
 extern DisplayStateRecord DisplayState;
