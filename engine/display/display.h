@@ -33,10 +33,6 @@ enum {
   SCREEN_CLASS_OTHER = 3,
 };
 
-/* Device objects live behind the platform file; the portable code only
- * asks whether they exist. */
-struct DisplayDevices;
-
 struct DisplayStateRecord {
   int ScreenWidth, ScreenHeight; /* 0: not set (640 x 480 used) */
   int ScreenColorBits;           /* 8, 16 or 32; 0: not set (16 used) */
@@ -73,9 +69,14 @@ struct DisplayStateRecord {
   MEMIMG *TargetZMemImg;
   int32_t TargetOffsetX, TargetOffsetY;
   int TargetInVideoMemory;
+  void *TargetDepthSurface;          /* a graph target's own depth surface */
+  int32_t TargetWidth, TargetHeight; /* a graph target's size */
 
-  DisplayDevices *Devices; /* DirectDraw object and surfaces; always null:
-                            * only software mode runs */
+  /* Hardware-mode screens: DirectDraw surfaces behind the platform file
+   * (display_surface.h), null in software mode. */
+  void *PrimarySurface, *BackSurface, *TempPrimarySurface;
+  void *WorkSurface1, *WorkSurface2; /* system memory, source colour key 0 */
+  void *ZBufferSurface;
 };
 
 extern DisplayStateRecord DisplayState;
@@ -102,12 +103,25 @@ struct DisplayHooksRecord {
   void (*ClearDrawTarget)(void);
   /* The devices lost their pixels: graphs reload from their files. */
   void (*ReloadGraphs)(void);
+  /* Around a rebuild of the DirectDraw object: the DirectDraw surfaces of
+   * 2D graphs are released, and made (and keyed) again afterwards. */
+  void (*ReleaseSurfaceStores)(void);
+  void (*RecreateSurfaceStores)(void);
+  /* Lost surfaces of graphs are restored; non-zero when one was lost. */
+  int (*RestoreLostStores)(void);
 };
 
 extern DisplayHooksRecord DisplayHooks;
 
 /* Fills the window's hooks into the display (display_hooks.cpp). */
 void InstallDisplayHooks(void);
+
+/* 1 when the display can be drawn on: software mode, or a DirectDraw
+ * object in hardware mode. */
+int Display_Ready(void);
+/* The class of a screen layout (SCREEN_CLASS_*): 5:6:5, 5:5:5, X8R8G8B8
+ * by their masks, anything else OTHER. */
+int ScreenFormatClass(const ColorFormat *format);
 
 /* Mode settings. The requested mode with 0 settings replaced by the
  * default mode: the one place that rule lives. Pointers may be null. */
@@ -133,12 +147,36 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh);
 int RebuildDisplay(void);
 int RestoreLostScreenSurfaces(void);
 
+/* Copies rect of src to (x, y) of dest. method: -1 the measured choice
+ * (UseGdiBitBlt), 0 BltFast, 1 GDI BitBlt. 0 / -1. */
+int CopySurfaceRect(void *dest, void *src, int32_t x, int32_t y, const RectInt *rect, int method);
+/* Hardware mode: the copy benchmark run after every screen-mode change. */
+void MeasureCopyMethods(void);
+
+/* Direct3D (direct3d.cpp). */
+int StartDirect3D(void);
+int EndDirect3D(void);
+int ReleaseDirect3DObject(void);
+int AcquireDirect3DObject(void);
+int Direct3DStarted(void);
+/* Finishes pending Direct3D drawing before other paths touch the pixels. */
+int EndSceneIfNeeded(void);
+
 /* Presentation and targets. */
 int PresentScreenInternal(void);
-/* Makes target the devices' draw target. For a graph the caller resolves
- * its software store (image, with depth or null); for the screens both are
- * null. 0, or -1 when the target has nothing the devices can draw into. */
-int SelectDisplayTarget(int32_t target, MEMIMG *image, MEMIMG *depth);
+/* What a graph hands the devices when it becomes the draw target: its
+ * software store (image, with depth), or its DirectDraw surface (with its
+ * depth surface) and the graph's position in that surface. */
+struct DisplayTargetStore {
+  MEMIMG *Image, *Depth;
+  void *Surface, *DepthSurface;
+  int32_t OffsetX, OffsetY;
+  int32_t Width, Height; /* the graph's size */
+};
+/* Makes target the devices' draw target; store describes a graph target
+ * (null for the screens). 0, or -1 when the target has nothing the devices
+ * can draw into. */
+int SelectDisplayTarget(int32_t target, const DisplayTargetStore *store);
 int ClearDisplayTarget(void);
 int WaitVerticalBlanks(int count);
 int ReadScreenToPrimaryMemImg(void);

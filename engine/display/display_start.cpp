@@ -1,9 +1,10 @@
 /*
  * display_start.cpp - starting, changing, rebuilding and ending the display.
  *
- * Start-up tries hardware mode first; when its screens or Direct3D cannot
- * be made it logs the change and starts again in software mode, where the
- * screens are MEMIMG images. Every screen-mode change after start-up goes
+ * Start-up tries hardware mode first: DirectDraw screen surfaces (primary,
+ * back surface, Z buffer, two work surfaces) and Direct3D. When the screens
+ * or Direct3D cannot be made it logs the change and starts again in
+ * software mode, where the screens are MEMIMG images. Every screen-mode change after start-up goes
  * through the re-create path of ChangeScreenMode, which ends the graphics
  * module (all graphs and fonts) and starts it afresh for the new screens.
  */
@@ -14,6 +15,7 @@
 #include "../core/sys.h"
 #include "../core/sysinfo.h"
 #include "../window/window.h"
+#include "d3d_sys.h"
 #include "display.h"
 #include "display_sys.h"
 
@@ -21,6 +23,8 @@ enum {
   MODE_CHANGE_SPACING_MS = 2000, /* changes closer than this wait ... */
   MODE_CHANGE_SETTLE_MS = 2060,  /* ... until this long after the last one */
   MODE_CHANGE_PAUSE_MS = 60,
+  COOP_WINDOW = 8,        /* DDSCL_NORMAL */
+  COOP_FULLSCREEN = 0x11, /* DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN */
 };
 
 void Display_MeasureRefresh(void); /* present.cpp */
@@ -82,13 +86,98 @@ static void Disp_ReadScreenColorFormat(void) {
     }
     return;
   }
-  /* Hardware mode, which would read the display's DDPIXELFORMAT here, never
-   * gets this far: its screens cannot be made (DispSys_HardwareScreensBuilt). */
+  int bitCount = 0;
+  uint32_t m[4] = {0, 0, 0, 0};
+  if (DispSys_ReadDisplayFormat(&bitCount, m) != 0) return;
+  SetFormatFromMasks(&d->ScreenFormat, bitCount, m[1], m[2], m[3], m[0]);
+  WriteLog("カラー情報\n");
+  IndentLog();
+  WriteLogFormat("A:%08x  B:%08x  G:%08x  B:%08x", (unsigned)m[0], (unsigned)m[1], (unsigned)m[2],
+                 (unsigned)m[3]);
+  UnindentLog();
+  d->ScreenColorBits = bitCount;
+  d->ScreenFormatClass = ScreenFormatClass(&d->ScreenFormat);
 }
 
-static int Disp_CreateScreenSurfaces(void) {
+/* A screen-sized surface; failures end the program only when the display
+ * was running (fatal), else they make the set-up fail so that start-up can
+ * fall back to software mode. */
+static void *Disp_MakeSurface(int kind, int systemMemory, int device3d, const char *text,
+                              int fatal) {
+  int32_t w, h;
+  GetScreenSize(&w, &h);
+  DispSurfaceRequest r = {kind, w, h, systemMemory, device3d, NULL};
+  void *s = DispSurf_Create(&r);
+  if (!s) {
+    if (fatal) ExitWithError(text);
+    WriteLogFormat("%s\n", text);
+  }
+  return s;
+}
+
+static uint32_t Disp_BackgroundColour(void) {
+  const int *c = WindowState.BackgroundColor;
+  return MakeColorInternal(c[0], c[1], c[2]);
+}
+
+static int Disp_ReleaseScreenSurfaces(void);
+
+/* Hardware screens. 0, or -1 (after releasing what was made). */
+static int Disp_CreateHardwareScreens(int fatal) {
   DisplayStateRecord *d = &DisplayState;
-  if (!d->SoftwareRenderMode && (!DispSys_HasObject() || d->Devices)) return -1;
+  const uint32_t background = Disp_BackgroundColour();
+  if (Disp_WindowMode()) {
+    d->PrimarySurface = Disp_MakeSurface(DISP_SURFACE_PRIMARY, 0, 1,
+                                         "プライマリサーフェスの作成に失敗しました", fatal);
+    if (d->PrimarySurface)
+      d->BackSurface = Disp_MakeSurface(DISP_SURFACE_OFFSCREEN, 0, 1,
+                                        "バックサーフェスの作成に失敗しました", fatal);
+    if (!d->BackSurface) return Disp_ReleaseScreenSurfaces(), -1;
+    DispSurf_Fill(d->BackSurface, NULL, background, 1);
+  } else {
+    d->PrimarySurface = Disp_MakeSurface(DISP_SURFACE_FLIPPING, 0, 1,
+                                         "プライマリサーフェスの作成に失敗しました", fatal);
+    if (!d->PrimarySurface) return Disp_ReleaseScreenSurfaces(), -1;
+    d->BackSurface = DispSurf_BackBuffer(d->PrimarySurface);
+    if (!d->BackSurface) {
+      if (fatal) ExitWithError("バックバッファのポインタ取得に失敗しました");
+      WriteLog("バックバッファのポインタ取得に失敗しました\n");
+      return Disp_ReleaseScreenSurfaces(), -1;
+    }
+    /* Both buffers of the chain start in the background colour. */
+    for (int i = 0; i < 3; i++) {
+      DispSurf_Fill(d->BackSurface, NULL, background, 1);
+      DispSurf_Flip(d->PrimarySurface, 0);
+    }
+  }
+  if (d->UseTempPrimary) {
+    d->TempPrimarySurface = Disp_MakeSurface(
+        DISP_SURFACE_OFFSCREEN, 0, 1, "テンポラリプライマリサーフェスの作成に失敗しました", fatal);
+    if (!d->TempPrimarySurface) return Disp_ReleaseScreenSurfaces(), -1;
+    DispSurf_Fill(d->TempPrimarySurface, NULL, background, 1);
+  }
+  d->WorkSurface1 =
+      Disp_MakeSurface(DISP_SURFACE_OFFSCREEN, 1, 0, "作業用サーフェスの作成に失敗しました", fatal);
+  if (d->WorkSurface1)
+    d->WorkSurface2 = Disp_MakeSurface(DISP_SURFACE_OFFSCREEN, 1, 0,
+                                       "作業用サーフェス２の作成に失敗しました", fatal);
+  if (!d->WorkSurface2) return Disp_ReleaseScreenSurfaces(), -1;
+  DispSurf_SetColorKey(d->WorkSurface1, 0);
+  DispSurf_SetColorKey(d->WorkSurface2, 0);
+  int32_t w, h;
+  GetScreenSize(&w, &h);
+  DispSurfaceRequest z = {DISP_SURFACE_ZBUFFER, w, h, 0, 0, NULL};
+  d->ZBufferSurface = DispSurf_Create(&z);
+  if (!d->ZBufferSurface || DispSurf_AttachZBuffer(d->BackSurface, d->ZBufferSurface) != 0) {
+    WriteLog("Ｚバッファの作成に失敗しました\n");
+    return Disp_ReleaseScreenSurfaces(), -1;
+  }
+  return 0;
+}
+
+static int Disp_CreateScreenSurfaces(int fatal) {
+  DisplayStateRecord *d = &DisplayState;
+  if (!d->SoftwareRenderMode && (!DispSys_HasObject() || d->PrimarySurface)) return -1;
   WriteLog("出力画面用の DirectDrawSurface を作成します\n");
   IndentLog();
   if (d->SoftwareRenderMode) {
@@ -112,12 +201,16 @@ static int Disp_CreateScreenSurfaces(void) {
   } else {
     d->ScreenIsMemImg = 0;
     d->TargetColorBits = d->ScreenColorBits;
-    if (DispSys_CreateHardwareScreens() != 0) {
+    if (Disp_CreateHardwareScreens(fatal) != 0) {
       UnindentLog();
       return -1;
     }
     WriteLog("各スクリーンメモリの配置位置\n");
     IndentLog();
+    WriteLogFormat("PrimaryBuffer : %s  ",
+                   DispSurf_InVideoMemory(d->PrimarySurface) ? "VIDEOMEMORY" : "SYSTEMMEMORY");
+    WriteLogFormat("BaskBuffer : %s  ",
+                   DispSurf_InVideoMemory(d->BackSurface) ? "VIDEOMEMORY" : "SYSTEMMEMORY");
   }
   UnindentLog();
   UnindentLog();
@@ -128,6 +221,23 @@ static int Disp_CreateScreenSurfaces(void) {
 static int Disp_ReleaseScreenSurfaces(void) {
   DisplayStateRecord *d = &DisplayState;
   if (!d->SoftwareRenderMode && !DispSys_HasObject()) return -1;
+  if (d->ZBufferSurface) {
+    DispSurf_DetachZBuffer(d->BackSurface, d->ZBufferSurface);
+    DispSurf_Release(d->ZBufferSurface);
+  }
+  if (d->PrimarySurface) {
+    WriteLog("メインサーフェスを破棄をします... 完了しました\n");
+    DispSys_SetClipper(d->PrimarySurface, 0);
+    /* In full screen this drops the reference the back-buffer query took. */
+    DispSurf_Release(d->BackSurface);
+    DispSurf_Release(d->PrimarySurface);
+  }
+  DispSurf_Release(d->TempPrimarySurface);
+  DispSurf_Release(d->WorkSurface1);
+  DispSurf_Release(d->WorkSurface2);
+  d->PrimarySurface = d->BackSurface = d->TempPrimarySurface = NULL;
+  d->WorkSurface1 = d->WorkSurface2 = d->ZBufferSurface = NULL;
+  d->TargetSurface = NULL;
   if (d->ScreenIsMemImg) {
     ReleaseMemImg(&d->PrimaryMemImg);
     ReleaseMemImg(&d->BackMemImg);
@@ -156,7 +266,10 @@ static int Disp_ApplyDisplayMode(int deskW, int deskH, int width, int height, in
     }
     if (d->DisplayModeChanged) {
       WriteLog("フルスクリーンモードから抜けます\n");
-      DispSys_ChangeDisplaySettings(0, 0, 0, 0, 0);
+      if (d->SoftwareRenderMode)
+        DispSys_ChangeDisplaySettings(0, 0, 0, 0, 0);
+      else
+        DispSys_RestoreDisplayMode();
       d->DisplayModeChanged = 0;
     }
     int desktopBits = DispSys_DesktopColorBits();
@@ -165,18 +278,34 @@ static int Disp_ApplyDisplayMode(int deskW, int deskH, int width, int height, in
       return -1;
     }
     d->ScreenColorBits = desktopBits;
-    d->CooperativeFlags = 8;
+    if (!d->SoftwareRenderMode && DispSys_SetCooperativeLevel(COOP_WINDOW) != 0) {
+      UnindentLog();
+      ExitWithError("DirectDrawの協調レベルの設定に失敗しました、ソフトを終了します");
+    }
+    d->CooperativeFlags = COOP_WINDOW;
   } else {
     if (bits == 24) {
       UnindentLog();
       return -1;
     }
     WriteLog("画面解像度を変更します... ");
-    /* Both modes change the mode through the display settings (there are no
-     * hardware screens, so no exclusive DirectDraw object sets it). */
-    d->CooperativeFlags = 0x11;
-    if (DispSys_ChangeDisplaySettings(width, height, bits, d->RefreshRate, 1) != 0 &&
-        DispSys_ChangeDisplaySettings(width, height, bits, 0, 0) != 0) {
+    int failed;
+    if (d->SoftwareRenderMode) {
+      failed = DispSys_ChangeDisplaySettings(width, height, bits, d->RefreshRate, 1) != 0 &&
+               DispSys_ChangeDisplaySettings(width, height, bits, 0, 0) != 0;
+    } else {
+      if (DispSys_SetCooperativeLevel(COOP_FULLSCREEN) != 0) {
+        UnindentLog();
+        ExitWithError("DirectDrawの協調レベルの設定に失敗しました、ソフトを終了します");
+      }
+      failed = DispSys_SetDisplayMode(width, height, bits, d->RefreshRate) != 0;
+      if (failed) {
+        d->RefreshRate = 0;
+        failed = DispSys_SetDisplayMode(width, height, bits, 0) != 0;
+      }
+    }
+    d->CooperativeFlags = COOP_FULLSCREEN;
+    if (failed) {
       WriteLog("画面モードの変更に失敗しました\n");
       UnindentLog();
       return -1;
@@ -229,6 +358,18 @@ static int Disp_SetSoftwareFullScreen(DisplayStateRecord *d, int rung) {
   return DispSys_ChangeDisplaySettings(d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits, 0, 0);
 }
 
+/* A running hardware display going full screen: as above, through the
+ * exclusive DirectDraw object. */
+static int Disp_SetHardwareFullScreen(DisplayStateRecord *d, int rung) {
+  if (rung == RUNG_REQUEST) {
+    if (DispSys_SetDisplayMode(d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits,
+                               d->RefreshRate) == 0)
+      return 0;
+    d->RefreshRate = 0;
+  }
+  return DispSys_SetDisplayMode(d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits, 0);
+}
+
 /* The first set-up: the window or full-screen mode on the desktop. */
 static int Disp_SetFirstMode(DisplayStateRecord *d, int) {
   return Disp_ApplyDisplayMode(WindowState.DesktopWidth, WindowState.DesktopHeight, d->ScreenWidth,
@@ -269,6 +410,7 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
   }
 
   Disp_EndGraphics(recreate);
+  EndDirect3D();
   Disp_ReleaseScreenSurfaces();
 
   int result = 0;
@@ -288,9 +430,36 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
         d->DisplayModeChanged = 1;
         WriteLog("成功しました\n");
       }
+    } else {
+      WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
+      d->CooperativeFlags = COOP_WINDOW;
+      DispSys_SetCooperativeLevel(COOP_WINDOW);
+      if (d->DisplayModeChanged) DispSys_RestoreDisplayMode();
+      DispSys_ReleaseObject();
+      WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
+      if (DispSys_CreateObject() != 0)
+        ExitWithError("DirectDraw オブジェクトの作成処理時にエラーが発生しました");
+      const int flags = Disp_WindowMode() ? COOP_WINDOW : COOP_FULLSCREEN;
+      if (DispSys_SetCooperativeLevel(flags) != 0) {
+        UnindentLog();
+        ExitWithError("DirectDrawの協調レベルの設定に失敗しました、ソフトを終了します");
+      }
+      d->CooperativeFlags = flags;
+      d->DisplayModeChanged = 0;
+      if (!Disp_WindowMode()) {
+        WriteLog("画面解像度を変更します... ");
+        result = Disp_FallBackLadder(previous, 0, Disp_SetHardwareFullScreen,
+                                     "予期せぬ画面モード変更不能現象が起きました2\n");
+        d->DisplayModeChanged = 1;
+        WriteLog("成功しました\n");
+      } else {
+        /* The desktop's depth is the window's. */
+        int desktopBits = DispSys_DesktopColorBits();
+        if (desktopBits != 24) d->ScreenColorBits = desktopBits;
+      }
+      if (DispSys_CreateClipper() != 0)
+        ExitWithError("DirectDrawClipperオブジェクトの作成時にエラーが発生しました");
     }
-    /* A running display is always in software mode: there is no hardware
-     * branch that re-creates the DirectDraw object here. */
   } else {
     Display_RequestedMode(&d->ScreenWidth, &d->ScreenHeight, &d->ScreenColorBits);
     if (!Disp_WindowMode()) FitWindowToClient();
@@ -302,14 +471,20 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
 
   Disp_ReadScreenColorFormat();
   if (Disp_WindowMode() || d->SoftwareRenderMode) FitWindowToClient();
-  if (Disp_CreateScreenSurfaces() != 0) {
+  if (Disp_CreateScreenSurfaces(recreate) != 0) {
     UnindentLog();
     WriteLog("DirectDrawSurface の初期化に失敗しました\n");
+    return -1;
+  }
+  if (!d->SoftwareRenderMode && !d->NoDirect3D && StartDirect3D() != 0) {
+    UnindentLog();
+    Disp_ReleaseScreenSurfaces();
     return -1;
   }
   /* The graphics layer brings back the default font of before the change
    * and, for a running display, its transparent colour. */
   Disp_StartGraphics(recreate);
+  if (!d->SoftwareRenderMode) MeasureCopyMethods();
   Display_MeasureRefresh();
   UnindentLog();
   WriteLog("画面モード変更処理は正常に終了しました\n");
@@ -341,13 +516,17 @@ int InitDisplay(void) {
   Display_RequestedMode(&d->ScreenWidth, &d->ScreenHeight, &d->ScreenColorBits);
   d->TargetColorBits = d->ScreenColorBits;
   if (!d->SoftwareRenderMode && !DispSys_HardwareScreensBuilt()) {
-    /* No hardware screens on this platform yet: fail before touching the
-     * display mode, so the fall-back does not wait out the spacing of mode
-     * changes. */
+    /* No device that can make hardware screens (a headless machine): fail
+     * before touching the display mode, so the fall-back does not wait out
+     * the spacing of mode changes. */
     UnindentLog();
     WriteLog("DirectDrawSurface の初期化に失敗しました\n");
     ShutdownDisplay();
     return -1;
+  }
+  if (!d->SoftwareRenderMode && DispSys_CreateClipper() != 0) {
+    WriteLog("ＤｉｒｅｃｔＤｒａｗＣｌｉｐｐｅｒオブジェクトの作成に失敗しました\n");
+    ExitWithError("DirectDrawClipperオブジェクトの作成時にエラーが発生しました");
   }
   /* -2 means the mode fell back to the default mode and runs: a start-up. */
   if (ChangeScreenMode(-1, -1, -1, 1, -1) == -1) {
@@ -384,8 +563,15 @@ int ShutdownDisplay(void) {
   WriteLog("DirectDraw 関連の終了処理をおこないます\n");
   IndentLog();
   Disp_EndGraphics(0);
+  if (!d->SoftwareRenderMode) EndDirect3D();
   Disp_ReleaseScreenSurfaces();
+  DispSys_ReleaseClipper();
   WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
+  if (!d->SoftwareRenderMode && d->DisplayModeChanged) {
+    DispSys_SetCooperativeLevel(COOP_WINDOW);
+    DispSys_RestoreDisplayMode();
+    d->DisplayModeChanged = 0;
+  }
   DispSys_ReleaseObject();
   WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
   if (d->DisplayModeChanged) DispSys_ChangeDisplaySettings(0, 0, 0, 0, 0);
@@ -400,24 +586,37 @@ int ShutdownDisplay(void) {
 }
 
 int RestoreLostScreenSurfaces(void) {
-  /* MEMIMG screens cannot be lost, and they are the only screens made. */
-  return DispSys_HasObject() ? 0 : -1;
+  DisplayStateRecord *d = &DisplayState;
+  if (!DispSys_HasObject()) return -1;
+  void *screens[4] = {d->PrimarySurface, d->TempPrimarySurface, d->BackSurface, d->ZBufferSurface};
+  for (int i = 0; i < 4; i++)
+    if (screens[i] && DispSurf_IsLost(screens[i])) DispSurf_Restore(screens[i]);
+  return 0;
 }
 
 int RebuildDisplay(void) {
   DisplayStateRecord *d = &DisplayState;
   if (!d->Started) return 0;
+  const int hardware = !d->SoftwareRenderMode;
+  if (hardware) ReleaseDirect3DObject();
   Disp_ReleaseScreenSurfaces();
-  if (d->GdiVisibleMode) {
-    Disp_ReapplyDisplayMode();
-  } else {
+  if (hardware && DisplayHooks.ReleaseSurfaceStores) DisplayHooks.ReleaseSurfaceStores();
+  DispSys_ReleaseClipper();
+  if (!d->GdiVisibleMode) {
     DispSys_ReleaseObject();
     if (DispSys_CreateObject() != 0)
       ExitWithError("DirectDraw オブジェクトの作成処理時にエラーが発生しました");
-    Disp_ReapplyDisplayMode();
   }
-  Disp_CreateScreenSurfaces();
+  Disp_ReapplyDisplayMode();
+  if (hardware) {
+    if (DisplayHooks.RecreateSurfaceStores) DisplayHooks.RecreateSurfaceStores();
+    if (DispSys_CreateClipper() != 0)
+      ExitWithError("DirectDrawClipperオブジェクトの作成時にエラーが発生しました");
+  }
+  Disp_ReadScreenColorFormat();
+  Disp_CreateScreenSurfaces(1);
   if (DisplayHooks.ReselectDrawTarget) DisplayHooks.ReselectDrawTarget();
+  if (hardware) AcquireDirect3DObject();
   Disp_ClearDrawTarget();
   PresentScreenInternal();
   if (DisplayHooks.ReloadGraphs) DisplayHooks.ReloadGraphs();

@@ -12,18 +12,38 @@
 #include <stdint.h>
 
 #include "../render/memimg.h"
+#include "display_surface.h"
 
 /* The DirectDraw object (software mode keeps it only for the vertical
  * blank). 0, or -1 after logging the failure text. */
 int DispSys_CreateObject(void);
 void DispSys_ReleaseObject(void);
 int DispSys_HasObject(void);
+/* The platform's object itself, for the Direct3D platform file. */
+void *DispSys_Object(void);
 
-/* Hardware screens: primary and back surfaces with a Z buffer. No platform
- * file makes them (DispSys_HardwareScreensBuilt is 0), so start-up always
- * falls back to software mode. */
+/* Whether this platform can make hardware screens at all: 1 with
+ * DirectDraw; on a headless machine only while a test has switched the
+ * stand-in device on. 0 lets start-up fall back before any mode change. */
 int DispSys_HardwareScreensBuilt(void);
-int DispSys_CreateHardwareScreens(void);
+
+/* Hardware mode: the cooperative level (8 window, 0x11 full screen; the
+ * codes DirectDraw gives for an exclusive level already set count as
+ * success), the full-screen display mode and giving it back. 0 / -1. */
+int DispSys_SetCooperativeLevel(int flags);
+int DispSys_SetDisplayMode(int width, int height, int bits, int refresh);
+int DispSys_RestoreDisplayMode(void);
+/* The display's pixel format: bit count and the alpha, red, green and
+ * blue masks. 0 / -1. */
+int DispSys_ReadDisplayFormat(int *bitCount, uint32_t masks[4]);
+/* The clipper bound to the main window, and putting it on a surface or
+ * taking it off. */
+int DispSys_CreateClipper(void);
+void DispSys_ReleaseClipper(void);
+int DispSys_HasClipper(void);
+int DispSys_SetClipper(void *surface, int on);
+/* The scan line being drawn, -1 when the device does not tell. */
+int DispSys_ScanLine(void);
 
 /* Vertical blank. InBlank: 1 in the blank, 0 outside, -1 unknown. */
 int DispSys_InVerticalBlank(void);
@@ -49,5 +69,9 @@ int DispSys_ReadWindow(MEMIMG *image);
  * modes full screen offers (width, height, bits; null: every mode). */
 int DispSys_ShownCount(void);
 void DispSys_SetHeadlessModes(const int (*modes)[3], int count);
+/* Headless build only: a stand-in DirectDraw device whose display has the
+ * given format (null switches it off), with memory surfaces, so hardware
+ * mode can run natively. With direct3d 0 the stand-in has no Direct3D. */
+void DispSys_SetHeadlessDevice(const ColorFormat *displayFormat, int direct3d);
 
 #endif

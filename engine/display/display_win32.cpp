@@ -1,7 +1,9 @@
 /*
  * display_win32.cpp - DirectDraw 7 and GDI for the display.
  *
- * In software mode the DirectDraw object exists only for the vertical-blank
+ * Hardware mode keeps its screens and 2D graphs on DirectDraw surfaces,
+ * which the portable code reaches through the DispSurf_ calls below. In
+ * software mode the DirectDraw object exists only for the vertical-blank
  * queries; the back screen reaches the window through StretchDIBits /
  * SetDIBitsToDevice with a top-down BI_BITFIELDS description of the image.
  */
@@ -13,6 +15,7 @@
 #include "display_sys.h"
 
 static IDirectDraw7 *sDirectDraw;
+void DispSys_ReleaseClipper(void);
 
 static HWND Disp_Window(void) { return (HWND)WindowState.MainWindow; }
 
@@ -35,14 +38,299 @@ int DispSys_CreateObject(void) {
 }
 
 void DispSys_ReleaseObject(void) {
+  DispSys_ReleaseClipper();
   if (sDirectDraw) sDirectDraw->Release();
   sDirectDraw = NULL;
 }
 
 int DispSys_HasObject(void) { return sDirectDraw != NULL; }
 
-int DispSys_HardwareScreensBuilt(void) { return 0; }
-int DispSys_CreateHardwareScreens(void) { return -1; }
+void *DispSys_Object(void) { return sDirectDraw; }
+
+int DispSys_HardwareScreensBuilt(void) { return 1; }
+
+/* ---- cooperative level, display mode and format ----------------------- */
+
+int DispSys_SetCooperativeLevel(int flags) {
+  if (!sDirectDraw) return -1;
+  HRESULT hr = sDirectDraw->SetCooperativeLevel(Disp_Window(), (DWORD)flags);
+  if (hr == DD_OK) return 0;
+  if (flags != 8 && (hr == DDERR_HWNDSUBCLASSED || hr == DDERR_HWNDALREADYSET ||
+                     hr == DDERR_EXCLUSIVEMODEALREADYSET))
+    return 0;
+  return -1;
+}
+
+int DispSys_SetDisplayMode(int width, int height, int bits, int refresh) {
+  if (!sDirectDraw) return -1;
+  return sDirectDraw->SetDisplayMode((DWORD)width, (DWORD)height, (DWORD)bits, (DWORD)refresh, 0) ==
+                 DD_OK
+             ? 0
+             : -1;
+}
+
+int DispSys_RestoreDisplayMode(void) {
+  return sDirectDraw && sDirectDraw->RestoreDisplayMode() == DD_OK ? 0 : -1;
+}
+
+int DispSys_ReadDisplayFormat(int *bitCount, uint32_t masks[4]) {
+  if (!sDirectDraw) return -1;
+  DDSURFACEDESC2 desc;
+  ZeroMemory(&desc, sizeof(desc));
+  desc.dwSize = sizeof(desc);
+  if (sDirectDraw->GetDisplayMode(&desc) != DD_OK) return -1;
+  const DDPIXELFORMAT &pf = desc.ddpfPixelFormat;
+  *bitCount = (int)pf.dwRGBBitCount;
+  masks[0] = (pf.dwFlags & DDPF_ALPHAPIXELS) ? pf.dwRGBAlphaBitMask : 0;
+  masks[1] = pf.dwRBitMask;
+  masks[2] = pf.dwGBitMask;
+  masks[3] = pf.dwBBitMask;
+  return 0;
+}
+
+/* ---- clipper -------------------------------------------------------------- */
+
+static IDirectDrawClipper *sClipper;
+
+int DispSys_CreateClipper(void) {
+  if (!sDirectDraw) return -1;
+  if (sClipper) return 0;
+  IDirectDrawClipper *c = NULL;
+  if (sDirectDraw->CreateClipper(0, &c, NULL) != DD_OK || !c) return -1;
+  if (c->SetHWnd(0, Disp_Window()) != DD_OK) {
+    c->Release();
+    return -1;
+  }
+  sClipper = c;
+  return 0;
+}
+
+void DispSys_ReleaseClipper(void) {
+  if (sClipper) sClipper->Release();
+  sClipper = NULL;
+}
+
+int DispSys_HasClipper(void) { return sClipper != NULL; }
+
+int DispSys_SetClipper(void *surface, int on) {
+  IDirectDrawSurface7 *s = (IDirectDrawSurface7 *)surface;
+  if (!s) return -1;
+  return s->SetClipper(on ? sClipper : NULL) == DD_OK ? 0 : -1;
+}
+
+int DispSys_ScanLine(void) {
+  DWORD line = 0;
+  if (!sDirectDraw || sDirectDraw->GetScanLine(&line) != DD_OK) return -1;
+  return (int)line;
+}
+
+/* ---- surfaces ------------------------------------------------------------- */
+
+static void Disp_FillPixelFormat(DDPIXELFORMAT *pf, const ColorFormat *f) {
+  ZeroMemory(pf, sizeof(*pf));
+  pf->dwSize = sizeof(*pf);
+  pf->dwFlags = DDPF_RGB | (f->AlphaBitmask ? DDPF_ALPHAPIXELS : 0);
+  pf->dwRGBBitCount = f->ColorBitDepth;
+  pf->dwRBitMask = f->RedBitmask;
+  pf->dwGBitMask = f->GreenBitmask;
+  pf->dwBBitMask = f->BlueBitmask;
+  pf->dwRGBAlphaBitMask = f->AlphaBitmask;
+}
+
+void *DispSurf_Create(const DispSurfaceRequest *r) {
+  if (!sDirectDraw) return NULL;
+  DDSURFACEDESC2 desc;
+  ZeroMemory(&desc, sizeof(desc));
+  desc.dwSize = sizeof(desc);
+  desc.dwFlags = DDSD_CAPS;
+  DWORD caps = 0;
+  switch (r->Kind) {
+    case DISP_SURFACE_PRIMARY:
+      caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_3DDEVICE;
+      break;
+    case DISP_SURFACE_FLIPPING:
+      desc.dwFlags |= DDSD_BACKBUFFERCOUNT;
+      desc.dwBackBufferCount = 1;
+      caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
+      break;
+    case DISP_SURFACE_ZBUFFER:
+      desc.dwFlags |= DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+      caps = DDSCAPS_ZBUFFER;
+      desc.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
+      desc.ddpfPixelFormat.dwFlags = DDPF_ZBUFFER;
+      desc.ddpfPixelFormat.dwZBufferBitDepth = 16;
+      desc.ddpfPixelFormat.dwZBitMask = 0xFFFF;
+      break;
+    default:
+      desc.dwFlags |= DDSD_WIDTH | DDSD_HEIGHT;
+      caps = DDSCAPS_OFFSCREENPLAIN;
+      if (r->SystemMemory) caps |= DDSCAPS_SYSTEMMEMORY;
+      if (r->Device3D) caps |= DDSCAPS_3DDEVICE;
+      if (r->Format) {
+        desc.dwFlags |= DDSD_PIXELFORMAT;
+        Disp_FillPixelFormat(&desc.ddpfPixelFormat, r->Format);
+      }
+      break;
+  }
+  if (desc.dwFlags & DDSD_WIDTH) {
+    desc.dwWidth = (DWORD)r->Width;
+    desc.dwHeight = (DWORD)r->Height;
+  }
+  desc.ddsCaps.dwCaps = caps;
+  IDirectDrawSurface7 *s = NULL;
+  if (sDirectDraw->CreateSurface(&desc, &s, NULL) != DD_OK) return NULL;
+  return s;
+}
+
+void DispSurf_Release(void *surface) {
+  if (surface) ((IDirectDrawSurface7 *)surface)->Release();
+}
+
+void *DispSurf_BackBuffer(void *flipping) {
+  IDirectDrawSurface7 *s = (IDirectDrawSurface7 *)flipping, *back = NULL;
+  if (!s) return NULL;
+  DDSCAPS2 caps;
+  ZeroMemory(&caps, sizeof(caps));
+  caps.dwCaps = DDSCAPS_BACKBUFFER;
+  if (s->GetAttachedSurface(&caps, &back) != DD_OK) return NULL;
+  return back;
+}
+
+int DispSurf_InVideoMemory(void *surface) {
+  IDirectDrawSurface7 *s = (IDirectDrawSurface7 *)surface;
+  DDSCAPS2 caps;
+  ZeroMemory(&caps, sizeof(caps));
+  if (!s || s->GetCaps(&caps) != DD_OK) return 0;
+  return (caps.dwCaps & DDSCAPS_VIDEOMEMORY) ? 1 : 0;
+}
+
+static RECT Disp_Rect(const RectInt *r) {
+  RECT w;
+  w.left = r->Left, w.top = r->Top, w.right = r->Right, w.bottom = r->Bottom;
+  return w;
+}
+
+int DispSurf_Lock(void *surface, const RectInt *rect, int writeOnly, void **pixels,
+                  int32_t *pitch) {
+  IDirectDrawSurface7 *s = (IDirectDrawSurface7 *)surface;
+  if (!s) return -1;
+  DDSURFACEDESC2 desc;
+  ZeroMemory(&desc, sizeof(desc));
+  desc.dwSize = sizeof(desc);
+  RECT r;
+  if (rect) r = Disp_Rect(rect);
+  DWORD flags = DDLOCK_WAIT | (writeOnly ? DDLOCK_WRITEONLY : 0);
+  if (s->Lock(rect ? &r : NULL, &desc, flags, NULL) != DD_OK) return -1;
+  *pixels = desc.lpSurface;
+  *pitch = (int32_t)desc.lPitch;
+  return 0;
+}
+
+int DispSurf_Unlock(void *surface, const RectInt *rect) {
+  IDirectDrawSurface7 *s = (IDirectDrawSurface7 *)surface;
+  if (!s) return -1;
+  RECT r;
+  if (rect) r = Disp_Rect(rect);
+  return s->Unlock(rect ? &r : NULL) == DD_OK ? 0 : -1;
+}
+
+int DispSurf_SetColorKey(void *surface, uint32_t key) {
+  IDirectDrawSurface7 *s = (IDirectDrawSurface7 *)surface;
+  if (!s) return -1;
+  DDCOLORKEY k;
+  k.dwColorSpaceLowValue = k.dwColorSpaceHighValue = key;
+  return s->SetColorKey(DDCKEY_SRCBLT, &k) == DD_OK ? 0 : -1;
+}
+
+int DispSurf_BltFast(void *dest, int32_t x, int32_t y, void *src, const RectInt *rect, int srcKey) {
+  IDirectDrawSurface7 *d = (IDirectDrawSurface7 *)dest;
+  if (!d || !src) return -1;
+  RECT r = Disp_Rect(rect);
+  DWORD flags = DDBLTFAST_WAIT | (srcKey ? DDBLTFAST_SRCCOLORKEY : DDBLTFAST_NOCOLORKEY);
+  return d->BltFast((DWORD)x, (DWORD)y, (IDirectDrawSurface7 *)src, &r, flags) == DD_OK ? 0 : -1;
+}
+
+int DispSurf_Blt(void *dest, const RectInt *destRect, void *src, const RectInt *srcRect) {
+  IDirectDrawSurface7 *d = (IDirectDrawSurface7 *)dest;
+  if (!d || !src) return -1;
+  RECT dr, sr;
+  if (destRect) dr = Disp_Rect(destRect);
+  if (srcRect) sr = Disp_Rect(srcRect);
+  return d->Blt(destRect ? &dr : NULL, (IDirectDrawSurface7 *)src, srcRect ? &sr : NULL, DDBLT_WAIT,
+                NULL) == DD_OK
+             ? 0
+             : -1;
+}
+
+int DispSurf_Fill(void *surface, const RectInt *rect, uint32_t value, int wait) {
+  IDirectDrawSurface7 *s = (IDirectDrawSurface7 *)surface;
+  if (!s) return -1;
+  DDBLTFX fx;
+  ZeroMemory(&fx, sizeof(fx));
+  fx.dwSize = sizeof(fx);
+  fx.dwFillColor = value;
+  RECT r;
+  if (rect) r = Disp_Rect(rect);
+  DWORD flags = DDBLT_COLORFILL | (wait ? DDBLT_WAIT : 0);
+  return s->Blt(rect ? &r : NULL, NULL, NULL, flags, &fx) == DD_OK ? 0 : -1;
+}
+
+int DispSurf_DepthFill(void *surface, const RectInt *rect, uint32_t depth) {
+  IDirectDrawSurface7 *s = (IDirectDrawSurface7 *)surface;
+  if (!s) return -1;
+  DDBLTFX fx;
+  ZeroMemory(&fx, sizeof(fx));
+  fx.dwSize = sizeof(fx);
+  fx.dwFillDepth = depth;
+  RECT r;
+  if (rect) r = Disp_Rect(rect);
+  return s->Blt(rect ? &r : NULL, NULL, NULL, DDBLT_DEPTHFILL | DDBLT_WAIT, &fx) == DD_OK ? 0 : -1;
+}
+
+int DispSurf_GdiCopy(void *dest, int32_t x, int32_t y, void *src, const RectInt *rect) {
+  IDirectDrawSurface7 *d = (IDirectDrawSurface7 *)dest, *s = (IDirectDrawSurface7 *)src;
+  if (!d || !s) return -1;
+  HDC dd = NULL, sd = NULL;
+  if (d->GetDC(&dd) != DD_OK) return -1;
+  if (s->GetDC(&sd) != DD_OK) {
+    d->ReleaseDC(dd);
+    return -1;
+  }
+  BOOL ok = BitBlt(dd, x, y, rect->Right - rect->Left, rect->Bottom - rect->Top, sd, rect->Left,
+                   rect->Top, SRCCOPY);
+  GdiFlush();
+  s->ReleaseDC(sd);
+  d->ReleaseDC(dd);
+  return ok ? 0 : -1;
+}
+
+int DispSurf_AttachZBuffer(void *surface, void *zbuffer) {
+  IDirectDrawSurface7 *s = (IDirectDrawSurface7 *)surface;
+  if (!s || !zbuffer) return -1;
+  return s->AddAttachedSurface((IDirectDrawSurface7 *)zbuffer) == DD_OK ? 0 : -1;
+}
+
+void DispSurf_DetachZBuffer(void *surface, void *zbuffer) {
+  IDirectDrawSurface7 *s = (IDirectDrawSurface7 *)surface;
+  if (s && zbuffer) s->DeleteAttachedSurface(0, (IDirectDrawSurface7 *)zbuffer);
+}
+
+int DispSurf_Flip(void *primary, int wait) {
+  IDirectDrawSurface7 *s = (IDirectDrawSurface7 *)primary;
+  if (!s) return -1;
+  DWORD flags = DDFLIP_WAIT | (wait ? 0 : DDFLIP_NOVSYNC);
+  return s->Flip(NULL, flags) == DD_OK ? 0 : -1;
+}
+
+int DispSurf_IsLost(void *surface) {
+  IDirectDrawSurface7 *s = (IDirectDrawSurface7 *)surface;
+  return s && s->IsLost() == DDERR_SURFACELOST ? 1 : 0;
+}
+
+int DispSurf_Restore(void *surface) {
+  IDirectDrawSurface7 *s = (IDirectDrawSurface7 *)surface;
+  return s && s->Restore() == DD_OK ? 0 : -1;
+}
 
 int DispSys_InVerticalBlank(void) {
   BOOL inBlank = FALSE;

@@ -2,7 +2,10 @@
  * present.cpp - showing the back screen, vertical-sync pacing, the draw
  * target in the devices and clearing it.
  *
- * Software mode shows BackMemImg in the window with one GDI call. Pacing
+ * Hardware mode shows the back surface with one stretching blit into the
+ * window's area of the primary surface (the clipper keeps it inside the
+ * window), or flips the chain in full screen. Software mode shows
+ * BackMemImg in the window with one GDI call. Pacing
  * sleeps most of a frame away instead of spinning in the driver's wait.
  * Where the display's vertical-blank wait does not wait at all (Wine's
  * DirectDraw returns at once; a headless machine has no blank), frames are
@@ -24,12 +27,17 @@ enum {
   REFRESH_MIN_HZ = 60,       /* lower VREFRESH values mean "unknown" */
   VSYNC_PROBE_WAITS = 3,     /* waits timed to see whether the blank wait waits */
   CLOCK_PACE_SLACK_US = 500, /* a frame may be shown this much early */
+  COPY_BENCH_ROUNDS = 8,
+  SCAN_SAMPLES_KNOWN = 4, /* samples per pass when the refresh rate is known */
+  SCAN_SAMPLES_UNKNOWN = 20,
+  SCAN_PASSES = 5,
+  SCAN_SYNC_ROUNDS = 3,
 };
 
 static int sBlankWaitWorks;   /* the device's vertical-blank wait really waits */
 static uint64_t sNextFrameUs; /* deadline of the next clock-paced frame */
 
-static int Disp_HasDisplay(void) { return DisplayState.SoftwareRenderMode || DispSys_HasObject(); }
+static int Disp_HasDisplay(void) { return Display_Ready(); }
 
 /* Sleeps until the next frame deadline at the refresh rate. */
 static void Disp_PaceByClock(void) {
@@ -46,6 +54,101 @@ static void Disp_PaceByClock(void) {
     }
   }
   sNextFrameUs += period;
+}
+
+/* ---- measuring ------------------------------------------------------------- */
+
+int CopySurfaceRect(void *dest, void *src, int32_t x, int32_t y, const RectInt *rect, int method) {
+  if (method == -1) method = DisplayState.UseGdiBitBlt;
+  if (method == 1) return DispSurf_GdiCopy(dest, x, y, src, rect);
+  return DispSurf_BltFast(dest, x, y, src, rect, 0);
+}
+
+void MeasureCopyMethods(void) {
+  DisplayStateRecord *d = &DisplayState;
+  void *source = d->UseTempPrimary ? d->TempPrimarySurface : d->PrimarySurface;
+  if (!source || !d->WorkSurface1) return;
+  int32_t w, h;
+  GetScreenSize(&w, &h);
+  const RectInt whole = {0, 0, w, h};
+  uint64_t t0 = GetMicroseconds();
+  for (int i = 0; i < COPY_BENCH_ROUNDS; i++)
+    DispSurf_BltFast(d->WorkSurface1, 0, 0, source, &whole, 0);
+  const uint64_t bltFast = GetMicroseconds() - t0;
+  t0 = GetMicroseconds();
+  for (int i = 0; i < COPY_BENCH_ROUNDS; i++)
+    DispSurf_GdiCopy(d->WorkSurface1, 0, 0, source, &whole);
+  const uint64_t bitBlt = GetMicroseconds() - t0;
+  d->UseGdiBitBlt = bitBlt > bltFast ? 0 : 1;
+  WriteLogFormat("サーフェス間転送には %s を使用します", d->UseGdiBitBlt ? "BitBlt" : "BltFast");
+  WriteLogFormat("BitBlt:%.0lfμs   BltFast:%.0lfμs", (double)bitBlt, (double)bltFast);
+}
+
+/* Waits until the scan line wraps or the blank begins. 0, or -1 when the
+ * device stopped telling. */
+static int Disp_WaitNextFrame(void) {
+  const int s0 = DispSys_ScanLine();
+  if (s0 < 0) return -1;
+  for (;;) {
+    const int inBlank = DispSys_InVerticalBlank();
+    const int line = DispSys_ScanLine();
+    if (line < 0 || inBlank < 0) return -1;
+    if (line < s0 || inBlank == 1) return 0;
+  }
+}
+
+static void Disp_PollWhileInBlank(void) {
+  while (DispSys_InVerticalBlank() == 1) {
+  }
+}
+
+/* The frame time by the scan line (hardware mode). Where the device tells
+ * neither the scan line nor the blank, nothing is measured. */
+static void Disp_MeasureByScanLine(void) {
+  DisplayStateRecord *d = &DisplayState;
+  const int n = d->RefreshHz > 0 ? SCAN_SAMPLES_KNOWN : SCAN_SAMPLES_UNKNOWN;
+  WriteLogFormat("スキャンラインの数:%d\n", WindowState.DesktopHeight);
+  if (DispSys_ScanLine() < 0 || DispSys_InVerticalBlank() < 0) {
+    WriteLog(
+        "スキャンラインと垂直帰線期間の状態を取得できません: 時計でフレームの間隔を保ちます\n");
+    WriteLog("１フレームの時間を正常に取得できませんでした\n");
+    return;
+  }
+  int samples[SCAN_SAMPLES_UNKNOWN];
+  uint64_t sumUs = 0, total = 0;
+  for (int i = 0; i < SCAN_SYNC_ROUNDS; i++) {
+    if (Disp_WaitNextFrame() < 0) return;
+    Disp_PollWhileInBlank();
+  }
+  if (Disp_WaitNextFrame() < 0) return;
+  for (int pass = 1; pass <= SCAN_PASSES; pass++) {
+    total += (uint64_t)n;
+    for (int i = 0; i < n; i++) {
+      const uint32_t tMs = Sys_Milliseconds();
+      const uint64_t tUs = GetMicroseconds();
+      Disp_PollWhileInBlank();
+      if (Disp_WaitNextFrame() < 0) return;
+      samples[i] = (int)(Sys_Milliseconds() - tMs);
+      sumUs += GetMicroseconds() - tUs;
+    }
+    if (pass == SCAN_PASSES) break;
+    for (int i = 0; i + 1 < n && d->FramePeriodMs < 0; i++)
+      for (int j = i + 1; j < n; j++)
+        if (samples[j] == samples[i]) {
+          d->FramePeriodMs = samples[i];
+          break;
+        }
+    if (d->RefreshHz < 0 && sumUs > 0) {
+      const uint64_t q = 10000000u / (sumUs / total);
+      d->RefreshHz = (int)(q / 10 + (q % 10 > 5 ? 1 : 0));
+    }
+    if (d->FramePeriodMs >= 0) break;
+  }
+  if (d->FramePeriodMs >= 0)
+    WriteLogFormat("１フレーム当たりの時間は %d msecです", d->FramePeriodMs);
+  else
+    WriteLog("１フレームの時間を正常に取得できませんでした\n");
+  for (int i = 0; i < n; i++) WriteLogFormat("\tTri%02d:%d msec", i, samples[i]);
 }
 
 void Display_MeasureRefresh(void) {
@@ -70,9 +173,9 @@ void Display_MeasureRefresh(void) {
     d->MinVSyncWaitMs = -1;
     return;
   }
-  /* No frame-time measurement over GetScanLine: vertical-sync waits do not
-   * sleep, and presentation is paced by the clock. */
-  WriteLog("１フレームの時間を正常に取得できませんでした\n");
+  Disp_MeasureByScanLine();
+  if (!sBlankWaitWorks)
+    WriteLog("垂直帰線期間の待ちが待たないため、時計でフレームの間隔を保ちます\n");
   d->MinVSyncWaitMs = d->FramePeriodMs < 0 ? -1 : (2 * d->FramePeriodMs - 4) / 3;
 }
 
@@ -138,17 +241,47 @@ static int Disp_PresentByBlit(void) {
     DispSys_ShowImage(&d->BackMemImg, 0, 0, destW, destH, 0, 0, w, h);
     d->SoftwarePresentMs = (int)(Sys_Milliseconds() - start);
     d->PrimaryStale = 1;
+  } else {
+    EndSceneIfNeeded();
+    const RectInt source = {0, 0, w, h};
+    if (WindowModeFlag) {
+      if (d->WaitVSync) Disp_WaitVerticalSync();
+      const int *c = WindowState.ClientRect;
+      const RectInt dest = {c[0], c[1], c[0] + destW, c[1] + destH};
+      DispSurf_Blt(d->PrimarySurface, &dest, d->BackSurface, &source);
+    } else {
+      if (d->WaitVSync) Disp_WaitVerticalSync();
+      if (d->GdiVisibleMode)
+        DispSurf_Blt(d->PrimarySurface, NULL, d->BackSurface, NULL);
+      else
+        DispSurf_BltFast(d->PrimarySurface, 0, 0, d->BackSurface, &source, 0);
+    }
   }
   d->FrameCounter++;
   return 0;
 }
 
 int PresentScreenInternal(void) {
+  DisplayStateRecord *d = &DisplayState;
   if (!Disp_HasDisplay()) return -1;
   WaitWhileInactive();
-  /* Only software mode runs, and it presents by blit, in a window and in
-   * full screen alike: there is no flipping chain. */
-  return Disp_PresentByBlit();
+  if (!d->SoftwareRenderMode) {
+    RestoreLostScreenSurfaces();
+    if (DisplayHooks.RestoreLostStores) DisplayHooks.RestoreLostStores();
+  }
+  if (d->SoftwareRenderMode || d->GdiVisibleMode || WindowModeFlag) return Disp_PresentByBlit();
+  if (d->Target == DRAW_TARGET_FRONT && d->WaitVSync) {
+    d->FrameCounter++;
+    return WaitVerticalBlanks(1);
+  }
+  /* Full screen: the chain flips. Where the flip does not wait for the
+   * blank, the clock paces it. */
+  EndSceneIfNeeded();
+  if (d->WaitVSync && !sBlankWaitWorks) Disp_PaceByClock();
+  DispSurf_Flip(d->PrimarySurface, d->WaitVSync);
+  if (d->WaitVSync) Sys_Sleep(1);
+  d->FrameCounter++;
+  return 0;
 }
 
 int PresentScreen(void) {
@@ -158,38 +291,76 @@ int PresentScreen(void) {
   return r;
 }
 
-int SelectDisplayTarget(int32_t target, MEMIMG *image, MEMIMG *depth) {
+int SelectDisplayTarget(int32_t target, const DisplayTargetStore *store) {
   DisplayStateRecord *d = &DisplayState;
+  const int hardware = !d->SoftwareRenderMode;
   d->TargetMemImg = NULL;
   d->TargetZMemImg = NULL;
   d->TargetSurface = NULL;
+  d->TargetDepthSurface = NULL;
   d->TargetOffsetX = d->TargetOffsetY = 0;
   if (target == DRAW_TARGET_FRONT) {
     d->TargetMemImg = d->ScreenIsMemImg ? &d->PrimaryMemImg : NULL;
-  } else if (target == DRAW_TARGET_BACK) {
-    d->TargetMemImg = d->ScreenIsMemImg ? &d->BackMemImg : NULL;
-    d->TargetZMemImg = d->ScreenIsMemImg ? &d->ZBufferMemImg : NULL;
+    d->TargetSurface = d->UseTempPrimary ? d->TempPrimarySurface : d->PrimarySurface;
+    /* Drawing on the front screen in a window addresses the desktop; the
+     * window's area is kept by the draw area, not by the clipper. */
+    if (hardware && (WindowModeFlag || d->GdiVisibleMode)) DispSys_SetClipper(d->PrimarySurface, 0);
   } else {
-    if (!image) return -1;
-    d->TargetMemImg = image;
-    d->TargetZMemImg = depth;
+    if (target == DRAW_TARGET_BACK) {
+      d->TargetMemImg = d->ScreenIsMemImg ? &d->BackMemImg : NULL;
+      d->TargetZMemImg = d->ScreenIsMemImg ? &d->ZBufferMemImg : NULL;
+      d->TargetSurface = d->BackSurface;
+    } else {
+      if (!store || (!store->Image && !store->Surface)) return -1;
+      d->TargetMemImg = store->Surface ? NULL : store->Image;
+      d->TargetSurface = store->Surface;
+      d->TargetZMemImg = store->Depth;
+      d->TargetDepthSurface = store->DepthSurface;
+      d->TargetOffsetX = store->OffsetX;
+      d->TargetOffsetY = store->OffsetY;
+      d->TargetWidth = store->Width;
+      d->TargetHeight = store->Height;
+    }
+    if (hardware && (WindowModeFlag || d->GdiVisibleMode)) DispSys_SetClipper(d->PrimarySurface, 1);
   }
   d->Target = target;
-  d->TargetInVideoMemory = 0;
+  d->TargetInVideoMemory = d->TargetSurface ? DispSurf_InVideoMemory(d->TargetSurface) : 0;
   return 0;
 }
 
 int ClearDisplayTarget(void) {
   DisplayStateRecord *d = &DisplayState;
   if (!Disp_HasDisplay()) return -1;
-  if (d->SoftwareRenderMode) {
+  EndSceneIfNeeded();
+  const int *c = WindowState.BackgroundColor;
+  if (d->SoftwareRenderMode || !d->TargetSurface) {
     MEMIMG *t = d->TargetMemImg;
-    if (t && t->Pixels) {
-      const int *c = WindowState.BackgroundColor;
-      FillMemImg(t, NULL, ComposePixel(t->Format, c[0], c[1], c[2], 255));
-    }
+    if (t && t->Pixels) FillMemImg(t, NULL, ComposePixel(t->Format, c[0], c[1], c[2], 255));
     if (d->TargetZMemImg && d->TargetZMemImg->Pixels) FillMemImg(d->TargetZMemImg, NULL, 0xFFFF);
+    return 0;
   }
+  const uint32_t colour = MakeColorInternal(c[0], c[1], c[2]);
+  if (d->Target == DRAW_TARGET_BACK || d->Target == DRAW_TARGET_FRONT) {
+    int32_t w, h;
+    GetScreenSize(&w, &h);
+    RectInt rect = {0, 0, w, h};
+    if (d->Target == DRAW_TARGET_FRONT && WindowModeFlag && !d->UseTempPrimary) {
+      const int *client = WindowState.ClientRect;
+      rect.Left += client[0], rect.Right += client[0];
+      rect.Top += client[1], rect.Bottom += client[1];
+    }
+    DispSurf_Fill(d->TargetSurface, &rect, colour, 0);
+    if (d->ZBufferSurface) {
+      const RectInt whole = {0, 0, w, h};
+      DispSurf_DepthFill(d->ZBufferSurface, &whole, 0xFFFF);
+    }
+    return 0;
+  }
+  /* A graph's rectangle of its surface (a derived graph shares it). */
+  const RectInt rect = {d->TargetOffsetX, d->TargetOffsetY, d->TargetOffsetX + d->TargetWidth,
+                        d->TargetOffsetY + d->TargetHeight};
+  if (d->TargetDepthSurface) DispSurf_DepthFill(d->TargetDepthSurface, &rect, 0xFFFF);
+  DispSurf_Fill(d->TargetSurface, &rect, colour, 1);
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "../core/apilock.h"
 #include "../core/log.h"
 #include "display.h"
+#include "display_sys.h"
 
 DisplayStateRecord DisplayState;
 
@@ -20,6 +21,16 @@ void Display_RequestedMode(int *width, int *height, int *bits) {
   if (width) *width = d->ScreenWidth ? d->ScreenWidth : DEFAULT_SCREEN_WIDTH;
   if (height) *height = d->ScreenHeight ? d->ScreenHeight : DEFAULT_SCREEN_HEIGHT;
   if (bits) *bits = d->ScreenColorBits ? d->ScreenColorBits : DEFAULT_SCREEN_BITS;
+}
+
+int Display_Ready(void) { return DisplayState.SoftwareRenderMode || DispSys_HasObject(); }
+
+int ScreenFormatClass(const ColorFormat *f) {
+  const uint32_t r = f->RedBitmask, g = f->GreenBitmask, b = f->BlueBitmask;
+  if (r == 0xF800 && g == 0x07E0 && b == 0x001F) return SCREEN_CLASS_RGB565;
+  if (r == 0x7C00 && g == 0x03E0 && b == 0x001F) return SCREEN_CLASS_RGB555;
+  if (r == 0xFF0000 && g == 0xFF00 && b == 0xFF) return SCREEN_CLASS_XRGB8888;
+  return SCREEN_CLASS_OTHER;
 }
 
 int Display_RequestedColorBits(void) {

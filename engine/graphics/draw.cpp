@@ -69,20 +69,26 @@ int SetClipArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 }
 
 /* Selects target in the devices: a screen as it is, a graph through the
- * software store of its one piece (texture targets need Direct3D). */
+ * store of its one piece (texture targets need Direct3D drawing). */
 static int Draw_SelectDeviceTarget(int32_t target) {
-  MEMIMG *image = NULL, *depth = NULL;
+  DisplayTargetStore store;
+  memset(&store, 0, sizeof(store));
   GraphRecord *g = target >= 0 ? GetGraphRecord(target) : NULL;
   if (g && !g->Kind.TexturedFlag && g->PieceCount > 0) {
     Surface2D *entry = GetSurface2D(g->PieceHandles[0]);
-    SurfaceImage *store = entry ? GetSurfaceImage(entry->SurfaceImage) : NULL;
-    if (store && store->Software) {
-      image = &store->Image;
-      image->RunsValid = 0; /* drawing into it outdates its transparency runs */
-      if (store->DepthImage.Pixels) depth = &store->DepthImage;
+    SurfaceImage *s = entry ? GetSurfaceImage(entry->SurfaceImage) : NULL;
+    if (s && s->Surface) {
+      store.Surface = s->Surface;
+      store.DepthSurface = s->DepthSurface;
+      store.OffsetX = entry->SourceX, store.OffsetY = entry->SourceY;
+    } else if (s && s->Software) {
+      store.Image = &s->Image;
+      store.Image->RunsValid = 0; /* drawing into it outdates its transparency runs */
+      if (s->DepthImage.Pixels) store.Depth = &s->DepthImage;
     }
+    store.Width = g->Width, store.Height = g->Height;
   }
-  return SelectDisplayTarget(target, image, depth);
+  return SelectDisplayTarget(target, target >= 0 ? &store : NULL);
 }
 
 void Draw_ReselectTarget(void) { Draw_SelectDeviceTarget(DrawState.Target); }
@@ -178,6 +184,30 @@ static MEMIMG *Draw_GraphMemImg(const GraphRecord *g, MEMIMG *view) {
   return GetSurface2DMemImg(g->PieceHandles[0], view);
 }
 
+/* Where the software renderer draws: the target's MEMIMG (software mode,
+ * or a MEMIMG target), or the bracket's view of the target surface over
+ * bounds (bracket set; coordinates then count from SurfaceDraw.Origin).
+ * 0; 1 when nothing of bounds is inside the draw area; -1 when there is
+ * nothing to draw into. */
+static int Draw_Destination(const RectInt *bounds, MEMIMG **dest, DrawParams *params,
+                            int *bracket) {
+  *bracket = 0;
+  if (DisplayState.SoftwareRenderMode || !DisplayState.TargetSurface) {
+    *dest = DisplayState.TargetMemImg;
+    GetDrawParams(params);
+    return *dest ? 0 : -1;
+  }
+  EndSceneIfNeeded();
+  RectInt clipped = *bounds;
+  ClipRectangle(&clipped, &DrawState.DrawArea);
+  if (clipped.Right <= clipped.Left || clipped.Bottom <= clipped.Top) return 1;
+  if (BeginSurfaceSoftwareDraw(NULL, 0, NULL, &clipped, 0, NULL, 0) != 0) return -1;
+  *bracket = 1;
+  *dest = &SurfaceDraw.DestView;
+  GetSurfaceDrawParams(params);
+  return 0;
+}
+
 static void Draw_Begin(void) {
   WaitWhileInactive();
   if (Draw_SoftwareFront()) ReadScreenToPrimaryMemImg();
@@ -217,11 +247,17 @@ int DrawImageStretched(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t h
   Draw_Begin();
   int r = -1;
   MEMIMG *source = Draw_GraphMemImg(g, &view);
-  if (source && DisplayState.TargetMemImg) {
-    RectInt rect = {x1, y1, x2, y2};
-    DrawParams params;
-    GetDrawParams(&params);
-    PaintMemImgScaled(DisplayState.TargetMemImg, source, &rect, trans, blend, &params);
+  MEMIMG *dest = NULL;
+  RectInt rect = {x1, y1, x2, y2};
+  DrawParams params;
+  int bracket = 0;
+  const int where = source ? Draw_Destination(&bounds, &dest, &params, &bracket) : -1;
+  if (where == 1) r = 0;
+  if (where == 0) {
+    rect.Left -= SurfaceDraw.Origin.Left * bracket, rect.Right -= SurfaceDraw.Origin.Left * bracket;
+    rect.Top -= SurfaceDraw.Origin.Top * bracket, rect.Bottom -= SurfaceDraw.Origin.Top * bracket;
+    PaintMemImgScaled(dest, source, &rect, trans, blend, &params);
+    if (bracket) EndSurfaceSoftwareDraw();
     r = 0;
   }
   Draw_End(&bounds);
@@ -255,19 +291,26 @@ int DrawImageFourCorners(float x1, float y1, float x2, float y2, float x3, float
   Draw_Begin();
   int r = -1;
   MEMIMG *source = Draw_GraphMemImg(g, &view);
-  if (source && DisplayState.TargetMemImg) {
+  MEMIMG *dest = NULL;
+  DrawParams params;
+  int bracket = 0;
+  RectInt cover = {bounds.Left, bounds.Top, bounds.Right + 1, bounds.Bottom + 1};
+  const int where = source ? Draw_Destination(&cover, &dest, &params, &bracket) : -1;
+  if (where == 1) r = 0;
+  if (where == 0) {
+    const int32_t ox = bracket ? SurfaceDraw.Origin.Left : 0;
+    const int32_t oy = bracket ? SurfaceDraw.Origin.Top : 0;
     /* Corners in the order top-left, top-right, bottom-left, bottom-right
      * (the points 1, 2, 4, 3), as two triangles. */
     const int32_t w = g->Width, h = g->Height;
-    MemImgVertex tl = {Draw_Trunc(x1), Draw_Trunc(y1), 0, 0};
-    MemImgVertex tr = {Draw_Trunc(x2), Draw_Trunc(y2), w, 0};
-    MemImgVertex bl = {Draw_Trunc(x4), Draw_Trunc(y4), 0, h};
-    MemImgVertex br = {Draw_Trunc(x3), Draw_Trunc(y3), w, h};
+    MemImgVertex tl = {Draw_Trunc(x1) - ox, Draw_Trunc(y1) - oy, 0, 0};
+    MemImgVertex tr = {Draw_Trunc(x2) - ox, Draw_Trunc(y2) - oy, w, 0};
+    MemImgVertex bl = {Draw_Trunc(x4) - ox, Draw_Trunc(y4) - oy, 0, h};
+    MemImgVertex br = {Draw_Trunc(x3) - ox, Draw_Trunc(y3) - oy, w, h};
     MemImgVertex first[3] = {tl, tr, bl}, second[3] = {tr, br, bl};
-    DrawParams params;
-    GetDrawParams(&params);
-    PaintMemImgTriangle(DisplayState.TargetMemImg, source, first, trans, blend, 0, &params);
-    PaintMemImgTriangle(DisplayState.TargetMemImg, source, second, trans, blend, 0, &params);
+    PaintMemImgTriangle(dest, source, first, trans, blend, 0, &params);
+    PaintMemImgTriangle(dest, source, second, trans, blend, 0, &params);
+    if (bracket) EndSurfaceSoftwareDraw();
     r = 0;
   }
   Draw_End(&bounds);

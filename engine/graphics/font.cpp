@@ -40,7 +40,7 @@ enum {
 /* ---- helpers -------------------------------------------------------------- */
 
 /* Surfaces can be made: software mode, or a DirectDraw object exists. */
-int Font_DisplayReady(void) { return DisplayState.SoftwareRenderMode || DisplayState.Devices; }
+int Font_DisplayReady(void) { return Display_Ready(); }
 
 static int Font_TableReady(void) {
   if (FontHandles.Slots) return 0;

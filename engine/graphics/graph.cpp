@@ -7,8 +7,9 @@
  * display layer's) that points at a reference-counted surface image; a
  * derived graph owns an entry of its own pointing into its parent's surface
  * image, so deleting either one leaves the pixels to the other. Texture
- * graphs (Direct3D texture pieces) need the Direct3D device: until it is
- * started no graph is made a texture, and the texture branches fail.
+ * graphs (Direct3D texture pieces) need textured drawing, which does not
+ * exist yet: "textures wanted" stays 0, so no graph is made a texture, and
+ * the texture branches fail.
  */
 #include <string.h>
 
@@ -59,15 +60,17 @@ int StartGraphics(void) {
     return WriteLog("メモリの確保に失敗しました\n");
   }
   ResetDrawState();
-  GraphModule.TexturesWanted = 1;
+  /* Images are not drawn as Direct3D textures yet: new graphs stay 2D
+   * graphs even where Direct3D runs. */
+  GraphModule.TexturesWanted = 0;
   GraphModule.AlphaTestDefault = 1;
   GraphModule.Started = 1;
   DrawHooks.IsGraphHandleValid = Graph_IsHandleValid;
   DrawHooks.BuildBlendImageRamp = Graph_BuildBlendRamp;
 
-  /* The Direct3D device does not exist yet: every graph is a 2D graph. */
-  GraphModule.Direct3DAvailable = 0;
-  WriteLog("３Ｄグラフィック描画機能は使用しません\n");
+  GraphModule.Direct3DAvailable = Direct3DStarted();
+  WriteLog(GraphModule.Direct3DAvailable ? "３Ｄグラフィック描画機能を使用します\n"
+                                         : "３Ｄグラフィック描画機能は使用しません\n");
 
   GraphModule.ForcedColorBits = 0;
   /* The front screen as draw target, the whole of it as draw area. */

@@ -70,6 +70,8 @@ struct SurfaceImage {
   int32_t LockPitch;
   void *LockAddress;
   int32_t LockCount;
+  RectInt LockRect; /* a surface's locked rectangle */
+  int32_t LockRectSet;
 };
 
 typedef int (*GraphReloadHandler)(void);
@@ -118,6 +120,13 @@ int CopyTargetToGraph(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t ha
 int SetGraphReloadHandler(GraphReloadHandler handler);
 int FlagGraphsForReload(void);
 int ReloadGraphsFromFiles(void);
+
+/* The DirectDraw objects of every 2D store are released around a display
+ * rebuild and made again (pixels lost, key set again). */
+void ReleaseAllSurface2DImages(void);
+void RecreateAllSurface2DImages(void);
+/* Restores lost 2D stores (all of them); non-zero when one was lost. */
+int RestoreLostSurface2D(void);
 
 /* Surface images. */
 int32_t AddSurfaceImage(int32_t refCount, int32_t width, int32_t height, uint32_t transColor,

@@ -39,6 +39,8 @@ static void Gfx_HookClearTarget(void) { ClearDrawTargetInternal(); }
 
 static void Gfx_HookReload(void) { FlagGraphsForReload(); }
 
+static int Gfx_HookRestoreLost(void) { return RestoreLostSurface2D(); }
+
 /* A front-screen target follows the window: its rectangle and the draw area
  * are applied again. */
 static void Gfx_HookWindowMoved(void) {
@@ -57,5 +59,8 @@ void InstallGraphicsHooks(void) {
   DisplayHooks.ReselectDrawTarget = Draw_ReselectTarget;
   DisplayHooks.ClearDrawTarget = Gfx_HookClearTarget;
   DisplayHooks.ReloadGraphs = Gfx_HookReload;
+  DisplayHooks.ReleaseSurfaceStores = ReleaseAllSurface2DImages;
+  DisplayHooks.RecreateSurfaceStores = RecreateAllSurface2DImages;
+  DisplayHooks.RestoreLostStores = Gfx_HookRestoreLost;
   WindowHooks.WindowMoved = Gfx_HookWindowMoved;
 }

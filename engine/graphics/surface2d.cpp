@@ -5,14 +5,13 @@
  *
  * An entry covers a rectangle of one surface image: the whole image for a
  * graph made on its own, a part of the parent's image for a derived graph.
- * Every entry holds one reference on its surface image. Only the software
- * branches (MEMIMG surface images) exist; requests that need a DirectDraw
- * surface fail with their log line.
+ * Every entry holds one reference on its surface image, which is a MEMIMG
+ * or (hardware mode) a plain DirectDraw surface.
  *
  * The table belongs to the graphics layer because its entries are pieces of
  * graphs: graphs create, derive and delete them, and fonts keep their text
  * screens in them. The display below knows nothing of them; it is handed
- * the MEMIMG of a graph that becomes the draw target.
+ * the store of a graph that becomes the draw target.
  */
 #include <string.h>
 
@@ -20,6 +19,8 @@
 #include "../core/log.h"
 #include "draw_state.h"
 #include "../display/display.h"
+#include "../display/display_surface.h"
+#include "../render/transfer.h"
 #include "surface2d.h"
 
 static struct { HandleTable Table; } Surf2D;
@@ -35,9 +36,7 @@ void EndSurface2DTable(void) {
   HandleTable_Free(&Surf2D.Table);
 }
 
-static int Surf2D_HasDisplay(void) {
-  return DisplayState.SoftwareRenderMode || DisplayState.Devices != NULL;
-}
+static int Surf2D_HasDisplay(void) { return Display_Ready(); }
 
 Surface2D *GetSurface2D(int32_t handle) {
   return (Surface2D *)HandleTable_Get(&Surf2D.Table, handle);
@@ -157,6 +156,30 @@ static uint32_t Surf2D_PaletteKeyIndex(const MEMIMG *image, uint32_t rgb) {
   return 0;
 }
 
+/* The pixels into a DirectDraw store: locked, transferred in the screen's
+ * format, unlocked, keyed again. */
+static int Surf2D_TransferToSurface(const Surface2D *e, SurfaceImage *s, const GraphImage *image,
+                                    const GraphImage *alpha, RectInt src, int32_t x, int32_t y) {
+  (void)e;
+  const RectInt dest = {x, y, x + src.Right - src.Left, y + src.Bottom - src.Top};
+  void *pixels;
+  int32_t pitch;
+  if (DispSurf_Lock(s->Surface, &dest, 1, &pixels, &pitch) != 0)
+    return WriteLog("２Ｄサーフェスのロックに失敗しました");
+  PixelTransfer t;
+  memset(&t, 0, sizeof(t));
+  t.Dest = pixels, t.DestPitch = pitch, t.DestFormat = &DisplayState.ScreenFormat;
+  t.Src = image->Pixels, t.SrcPitch = image->Pitch, t.SrcFormat = &image->Format;
+  if (alpha)
+    t.AlphaSrc = alpha->Pixels, t.AlphaPitch = alpha->Pitch, t.AlphaFormat = &alpha->Format;
+  t.DestX = 0, t.DestY = 0;
+  t.Left = src.Left, t.Top = src.Top, t.Right = src.Right, t.Bottom = src.Bottom;
+  int r = TransferPixels(&t);
+  DispSurf_Unlock(s->Surface, &dest);
+  ApplySurfaceImageColorKey(e->SurfaceImage);
+  return r < 0 ? WriteLog("２Ｄサーフェスへの転送に失敗しました\n") : 0;
+}
+
 /* Copies src of the image (and alpha image) to (x, y) of the entry's
  * surface-image coordinates; what lies outside the images or the entry is
  * cut away. */
@@ -165,8 +188,7 @@ static int Surf2D_TransferCore(const Surface2D *e, const GraphImage *image, cons
   if (!Surf2D_HasDisplay()) return -1;
   SurfaceImage *s = GetSurfaceImage(e->SurfaceImage);
   if (!s) return -1;
-  /* Only MEMIMG stores can be written; a DirectDraw store fails. */
-  if (!s->Software || s->Image.InitMark != MEMIMG_INIT_MARK)
+  if (!s->Surface && (!s->Software || s->Image.InitMark != MEMIMG_INIT_MARK))
     return WriteLog("２Ｄサーフェスのロックに失敗しました");
 
   RectInt bounds = {0, 0, image->Width, image->Height};
@@ -185,6 +207,7 @@ static int Surf2D_TransferCore(const Surface2D *e, const GraphImage *image, cons
   x += clipped.Left - src.Left;
   y += clipped.Top - src.Top;
 
+  if (s->Surface) return Surf2D_TransferToSurface(e, s, image, alpha, clipped, x, y);
   MEMIMG *m = &s->Image;
   if (LoadMemImgFromImage(m, image, alpha, clipped.Left, clipped.Top, clipped.Right - clipped.Left,
                           clipped.Bottom - clipped.Top, x, y, 1) < 0)
@@ -231,36 +254,135 @@ int TransferImageRectToSurface2D(const GraphImage *image, const GraphImage *alph
 
 /* ---- drawing and copying ------------------------------------------------- */
 
+/* The blend graph's software image, or null. */
+static const MEMIMG *Surf2D_BlendImage(MEMIMG *view) {
+  if (DrawState.BlendGraph == -1) return NULL;
+  GraphRecord *b = GetGraphRecord(DrawState.BlendGraph);
+  return b && b->PieceCount > 0 ? GetSurface2DMemImg(b->PieceHandles[0], view) : NULL;
+}
+
 int DrawSurface2DGraph(int32_t x, int32_t y, int32_t handle, int trans) {
-  if (!Surf2D_HasDisplay() || !GetSurface2D(handle)) return -1;
+  Surface2D *e = GetSurface2D(handle);
+  if (!Surf2D_HasDisplay() || !e) return -1;
   /* The blend graph is looked up once per call. */
   MEMIMG blendView;
-  const MEMIMG *blend = NULL;
-  if (DrawState.BlendGraph != -1) {
-    GraphRecord *b = GetGraphRecord(DrawState.BlendGraph);
-    if (b && b->PieceCount > 0) blend = GetSurface2DMemImg(b->PieceHandles[0], &blendView);
-  }
-  /* Only software drawing into a MEMIMG target exists (no blitting or
-   * locked-surface drawing on DirectDraw surfaces). */
-  if (!DisplayState.SoftwareRenderMode || !DisplayState.TargetMemImg) return -1;
-  MEMIMG view;
-  const MEMIMG *source = GetSurface2DMemImg(handle, &view);
-  if (!source) return -1;
+  const MEMIMG *blend = Surf2D_BlendImage(&blendView);
   DrawParams params;
-  GetDrawParams(&params);
-  PaintMemImg(DisplayState.TargetMemImg, source, x, y, trans, blend, &params);
+  if (DisplayState.SoftwareRenderMode) {
+    if (!DisplayState.TargetMemImg) return -1;
+    MEMIMG view;
+    const MEMIMG *source = GetSurface2DMemImg(handle, &view);
+    if (!source) return -1;
+    GetDrawParams(&params);
+    PaintMemImg(DisplayState.TargetMemImg, source, x, y, trans, blend, &params);
+    return 0;
+  }
+  EndSceneIfNeeded();
+  RectInt dest = {x, y, x + e->Width, y + e->Height};
+  ClipRectangle(&dest, &DrawState.DrawArea);
+  if (dest.Right <= dest.Left || dest.Bottom <= dest.Top) return 0;
+  const RectInt src = {dest.Left - x, dest.Top - y, dest.Right - x, dest.Bottom - y};
+  if (BeginSurfaceSoftwareDraw(e, 1, &src, &dest, 0, NULL, 0) != 0) return -1;
+  if (SurfaceDraw.PlainCopy) {
+    SurfaceImage *s = GetSurfaceImage(e->SurfaceImage);
+    const RectInt from = {src.Left + e->SourceX, src.Top + e->SourceY, src.Right + e->SourceX,
+                          src.Bottom + e->SourceY};
+    const int32_t dx = dest.Left + DrawState.WindowRect.Left + DisplayState.TargetOffsetX;
+    const int32_t dy = dest.Top + DrawState.WindowRect.Top + DisplayState.TargetOffsetY;
+    return DispSurf_BltFast(DisplayState.TargetSurface, dx, dy, s->Surface, &from, trans) == 0 ? 0
+                                                                                               : -1;
+  }
+  /* The blend image is read at the source position: cut like the source. */
+  MEMIMG blendCut;
+  if (blend) {
+    if (blend->Width < src.Right || blend->Height < src.Bottom) {
+      EndSurfaceSoftwareDraw();
+      return -1;
+    }
+    blend =
+        ViewMemImg(&blendCut, blend, src.Left, src.Top, src.Right - src.Left, src.Bottom - src.Top);
+  }
+  GetSurfaceDrawParams(&params);
+  PaintMemImg(&SurfaceDraw.DestView, &SurfaceDraw.SourceView, 0, 0, trans, blend, &params);
+  EndSurfaceSoftwareDraw();
   return 0;
+}
+
+/* ---- display rebuilds ------------------------------------------------------- */
+
+void ReleaseAllSurface2DImages(void) {
+  HandleTable *t = &Surf2D.Table;
+  for (int32_t slot = 0; slot < t->SlotsInUse; slot++) {
+    Surface2D *e = GetSurface2D(HandleTable_Handle(t, slot));
+    SurfaceImage *s = e ? GetSurfaceImage(e->SurfaceImage) : NULL;
+    if (s && s->Surface) ReleaseSurfaceImagePixels(e->SurfaceImage);
+  }
+}
+
+void RecreateAllSurface2DImages(void) {
+  HandleTable *t = &Surf2D.Table;
+  for (int32_t slot = 0; slot < t->SlotsInUse; slot++) {
+    Surface2D *e = GetSurface2D(HandleTable_Handle(t, slot));
+    SurfaceImage *s = e ? GetSurfaceImage(e->SurfaceImage) : NULL;
+    if (!s || s->Software || s->Surface) continue;
+    if (CreateSurfaceImagePixels(e->SurfaceImage) == 0) ApplySurfaceImageColorKey(e->SurfaceImage);
+  }
+}
+
+int RestoreLostSurface2D(void) {
+  int lost = 0;
+  RestoreLostScreenSurfaces();
+  HandleTable *t = &Surf2D.Table;
+  for (int32_t slot = 0; slot < t->SlotsInUse; slot++) {
+    Surface2D *e = GetSurface2D(HandleTable_Handle(t, slot));
+    if (e) lost |= RestoreSurfaceImageIfLost(e->SurfaceImage) != 0;
+  }
+  return lost;
+}
+
+/* Hardware mode, the target on a surface: a blit into a surface store, or
+ * through WorkSurface1 into a MEMIMG store. */
+static int Surf2D_CopyFromSurface(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                  const Surface2D *e) {
+  const DisplayStateRecord *d = &DisplayState;
+  SurfaceImage *s = GetSurfaceImage(e->SurfaceImage);
+  if (!s) return -1;
+  const int32_t dx = DrawState.WindowRect.Left + d->TargetOffsetX;
+  const int32_t dy = DrawState.WindowRect.Top + d->TargetOffsetY;
+  const RectInt from = {left + dx, top + dy, right + dx, bottom + dy};
+  const int32_t w = right - left, h = bottom - top;
+  if (s->Surface) {
+    const RectInt to = {e->SourceX, e->SourceY, e->SourceX + w, e->SourceY + h};
+    return DispSurf_Blt(s->Surface, &to, d->TargetSurface, &from);
+  }
+  if (s->Image.InitMark != MEMIMG_INIT_MARK || !d->WorkSurface1) return -1;
+  if (CopySurfaceRect(d->WorkSurface1, d->TargetSurface, 0, 0, &from, -1) != 0) return -1;
+  const RectInt locked = {0, 0, w, h};
+  void *pixels;
+  int32_t pitch;
+  if (DispSurf_Lock(d->WorkSurface1, &locked, 0, &pixels, &pitch) != 0) return -1;
+  MEMIMG *m = &s->Image;
+  PixelTransfer t;
+  memset(&t, 0, sizeof(t));
+  t.Dest = m->Pixels, t.DestPitch = m->Pitch, t.DestFormat = m->Format;
+  t.Src = pixels, t.SrcPitch = pitch, t.SrcFormat = &d->ScreenFormat;
+  t.DestX = e->SourceX, t.DestY = e->SourceY;
+  t.Right = w, t.Bottom = h;
+  int r = TransferPixels(&t);
+  DispSurf_Unlock(d->WorkSurface1, &locked);
+  m->RunsValid = 0;
+  return r < 0 ? -1 : 0;
 }
 
 int CopyTargetToSurface2DGraph(int32_t left, int32_t top, int32_t right, int32_t bottom,
                                GraphRecord *graph) {
-  /* Direct3D drawing would be finished here once the device exists. */
+  EndSceneIfNeeded();
   MEMIMG *target = DisplayState.TargetMemImg;
   if (right <= left || bottom <= top || right - left != graph->Width ||
       bottom - top != graph->Height || left < 0 || top < 0)
     return -1;
   int32_t targetWidth = DrawState.TargetWidth, targetHeight = DrawState.TargetHeight;
-  if (target && (targetWidth <= 0 || targetHeight <= 0)) {
+  if (target && !DisplayState.TargetSurface && (targetWidth <= 0 || targetHeight <= 0)) {
     targetWidth = target->Width;
     targetHeight = target->Height;
   }
@@ -268,7 +390,8 @@ int CopyTargetToSurface2DGraph(int32_t left, int32_t top, int32_t right, int32_t
   int32_t handle = graph->PieceCount > 0 ? graph->PieceHandles[0] : -1;
   Surface2D *e = GetSurface2D(handle);
   if (!e) return -1;
-  /* Both sides are MEMIMGs: the only stores that exist. */
+  if (!DisplayState.SoftwareRenderMode && DisplayState.TargetSurface)
+    return Surf2D_CopyFromSurface(left, top, right, bottom, e);
   MEMIMG view;
   MEMIMG *dest = GetSurface2DMemImg(handle, &view);
   if (!target || !dest || right > target->Width || bottom > target->Height) return -1;

@@ -2,19 +2,22 @@
  * surface2d.h - 2D surfaces: the pieces that tie a graph that is not a
  * texture to its surface image, and drawing them.
  *
- * Every surface image is a MEMIMG and drawing is the software renderer's
- * (there are no DirectDraw surfaces to blit or lock).
+ * A surface image is a MEMIMG (software mode, system-memory and alpha
+ * graphs) or a plain DirectDraw surface (hardware mode). Drawing is a
+ * BltFast with the source colour key where nothing blends, else the
+ * software renderer inside the locked-surface bracket (surface_draw.cpp).
  *
  * The table belongs to the graphics layer, not to the display: its entries
  * are pieces of graphs, created, derived and deleted with them, and fonts
- * keep their text screens here. The display is handed only the MEMIMG of a
- * graph that becomes the draw target.
+ * keep their text screens here. The display is handed the store (MEMIMG or
+ * surface) of a graph that becomes the draw target.
  */
 #ifndef ZEMLO_GRAPHICS_SURFACE2D_H
 #define ZEMLO_GRAPHICS_SURFACE2D_H
 
 #include <stdint.h>
 
+#include "../render/draw_params.h"
 #include "graph.h"
 
 enum { SURFACE2D_TABLE_SIZE = 32768 };
@@ -55,5 +58,44 @@ int TransferImageRectToSurface2D(const GraphImage *image, const GraphImage *alph
 int DrawSurface2DGraph(int32_t x, int32_t y, int32_t handle, int trans);
 int CopyTargetToSurface2DGraph(int32_t left, int32_t top, int32_t right, int32_t bottom,
                                GraphRecord *graph);
+
+/* ---- drawing on surfaces (surface_draw.cpp) ---- */
+
+/* One locked rectangle of the bracket. */
+struct SurfaceDrawLock {
+  void *Surface;       /* the surface drawn on or read */
+  RectInt SurfaceRect; /* the rectangle there */
+  void *Work;          /* the work surface it went through, or null */
+  void *Locked;        /* what is locked: Surface or Work; null when not */
+  RectInt LockedRect;
+  void *Pixels;
+  int32_t Pitch;
+  int Converted; /* converted in place to the standard format */
+};
+
+struct SurfaceDrawRecord {
+  int Active, PlainCopy, HasSource;
+  RectInt Origin;  /* the clipped destination rectangle in target terms */
+  MEMIMG DestView; /* covers Origin */
+  MEMIMG SourceView;
+  SurfaceDrawLock Dest, Source;
+};
+
+extern SurfaceDrawRecord SurfaceDraw;
+
+/* Hardware mode: prepares drawing into the draw target's destRect (target
+ * coordinates; cut to the draw area). With an entry and srcRect (entry
+ * coordinates, the same size as destRect) the source view is made too.
+ * copyAllowed: a plain blit may stand for the drawing (PlainCopy is set
+ * then and nothing is locked). textFlag: text, which only writes, need not
+ * go through the work surface. The colours (values in the screen's format)
+ * are re-packed when the layout is converted. Software mode: 0 at once,
+ * nothing prepared. -1 when the rectangle is empty or a lock failed. */
+int BeginSurfaceSoftwareDraw(const Surface2D *entry, int copyAllowed, const RectInt *srcRect,
+                             const RectInt *destRect, int textFlag, uint32_t *colours,
+                             int colourCount);
+int EndSurfaceSoftwareDraw(void);
+/* The draw parameters with the draw area of the destination view. */
+void GetSurfaceDrawParams(DrawParams *params);
 
 #endif

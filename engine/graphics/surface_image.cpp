@@ -5,15 +5,15 @@
  *
  * A store is a MEMIMG (software stores: always in software render mode,
  * and for 2D graphs with an alpha channel), a plain DirectDraw surface or a
- * Direct3D texture. Only the software stores exist: the DirectDraw and
- * Direct3D branches log the failure and return -1, so graphs that would
- * need them cannot be created and nothing pretends to hold pixels it does
- * not have.
+ * Direct3D texture. Software and plain DirectDraw stores exist; textures
+ * are not made yet (new graphs are 2D while "textures wanted" is 0), so the
+ * texture branch logs its failure and returns -1.
  */
 #include <string.h>
 
 #include "../core/log.h"
 #include "../display/display.h"
+#include "../display/display_surface.h"
 #include "graph_module.h"
 
 enum {
@@ -122,6 +122,37 @@ static int SurfImg_CreateSoftware(SurfaceImage *s) {
   return 0;
 }
 
+/* A plain DirectDraw surface in the screen's format: in display memory
+ * with the 3D capability unless system memory is asked for (or the store is
+ * wider than the screen), then once more in system memory. */
+static int SurfImg_CreatePlain(SurfaceImage *s) {
+  int32_t screenW;
+  GetScreenSize(&screenW, NULL);
+  s->FormatIndex = SURFIMG_FORMAT_PLAIN;
+  const int system = s->Kind.SysMemoryFlag || s->Width > screenW;
+  DispSurfaceRequest r = {DISP_SURFACE_OFFSCREEN, s->Width, s->Height, system, !system, NULL};
+  s->Surface = DispSurf_Create(&r);
+  if (!s->Surface && !system) {
+    r.SystemMemory = 1, r.Device3D = 0;
+    s->Surface = DispSurf_Create(&r);
+  }
+  if (!s->Surface) return -1;
+  s->Kind.SysMemoryFlag = DispSurf_InVideoMemory(s->Surface) ? 0 : 1;
+  s->Kind.DrawValid = 1;
+  return 0;
+}
+
+static int SurfImg_ApplyDepthRequest(int32_t handle, SurfaceImage *s) {
+  int32_t request = s->DepthRequest;
+  s->DepthRequest = 0;
+  if (request && SetSurfaceImageZBuffer(handle, request) < 0) {
+    ReleaseSurfaceImagePixels(handle);
+    s->DepthRequest = request;
+    return -1;
+  }
+  return 0;
+}
+
 int CreateSurfaceImagePixels(int32_t handle) {
   SurfaceImage *s = GetSurfaceImage(handle);
   if (!s) return -1;
@@ -134,19 +165,11 @@ int CreateSurfaceImagePixels(int32_t handle) {
                           s->Kind.ColorBitDepth);
   }
   if (!s->Software) {
-    /* Plain DirectDraw surfaces are not built yet. */
-    s->FormatIndex = SURFIMG_FORMAT_PLAIN;
-    return WriteLog("標準サーフェスの作成に失敗しました\n");
+    if (SurfImg_CreatePlain(s) < 0) return WriteLog("標準サーフェスの作成に失敗しました\n");
+    return SurfImg_ApplyDepthRequest(handle, s);
   }
   if (SurfImg_CreateSoftware(s) < 0) return -1;
-  int32_t request = s->DepthRequest;
-  s->DepthRequest = 0;
-  if (request && SetSurfaceImageZBuffer(handle, request) < 0) {
-    ReleaseSurfaceImagePixels(handle);
-    s->DepthRequest = request;
-    return -1;
-  }
-  return 0;
+  return SurfImg_ApplyDepthRequest(handle, s);
 }
 
 int ReleaseSurfaceImagePixels(int32_t handle) {
@@ -154,8 +177,13 @@ int ReleaseSurfaceImagePixels(int32_t handle) {
   if (!s) return -1;
   ReleaseMemImg(&s->Image);
   ReleaseMemImg(&s->DepthImage);
-  /* Only MEMIMG stores exist, so there is no DirectDraw surface (and depth
-   * surface) to release. */
+  if (s->DepthSurface) {
+    DispSurf_DetachZBuffer(s->Surface, s->DepthSurface);
+    DispSurf_Release(s->DepthSurface);
+    s->DepthSurface = NULL;
+  }
+  DispSurf_Release(s->Surface);
+  s->Surface = NULL;
   s->LockCount = 0;
   return 0;
 }
@@ -167,11 +195,28 @@ int SetSurfaceImageZBuffer(int32_t handle, int32_t request) {
   if (request == s->DepthRequest && (exists || request == 0)) return 0;
   if (request == 0) {
     ReleaseMemImg(&s->DepthImage);
+    if (s->DepthSurface) {
+      DispSurf_DetachZBuffer(s->Surface, s->DepthSurface);
+      DispSurf_Release(s->DepthSurface);
+      s->DepthSurface = NULL;
+    }
     s->DepthRequest = 0;
     return 0;
   }
   if (!s->Kind.DrawValid) return -1;
-  if (!s->Software) return WriteLog("Ｚバッファの作成に失敗しました");
+  if (!s->Software) {
+    if (!exists) {
+      DispSurfaceRequest r = {DISP_SURFACE_ZBUFFER, s->Width, s->Height, 0, 0, NULL};
+      s->DepthSurface = DispSurf_Create(&r);
+      if (!s->DepthSurface || DispSurf_AttachZBuffer(s->Surface, s->DepthSurface) != 0) {
+        DispSurf_Release(s->DepthSurface);
+        s->DepthSurface = NULL;
+        return WriteLog("Ｚバッファの作成に失敗しました");
+      }
+    }
+    s->DepthRequest = request;
+    return 0;
+  }
   if (!exists) {
     if (CreateDepthMemImg(&s->DepthImage, s->Width, s->Height) < 0)
       return WriteLog("Ｚバッファの作成に失敗しました");
@@ -184,22 +229,31 @@ int SetSurfaceImageZBuffer(int32_t handle, int32_t request) {
 int ApplySurfaceImageColorKey(int32_t handle) {
   SurfaceImage *s = GetSurfaceImage(handle);
   if (!s) return -1;
-  /* Software stores, the only ones made, carry their key in the MEMIMG. */
+  /* Software stores carry their key in the MEMIMG. */
+  if (!s->Surface) return 0;
+  uint32_t key = 0;
+  if (s->Kind.ColorBitDepth != 8)
+    key = MakeColorInternal((int)(s->TransColor >> 16) & 0xFF, (int)(s->TransColor >> 8) & 0xFF,
+                            (int)s->TransColor & 0xFF);
+  if (DispSurf_SetColorKey(s->Surface, key) != 0)
+    return WriteLog("標準サーフェスのカラーキーの設定に失敗しました\n");
   return 0;
 }
 
 int RestoreSurfaceImageIfLost(int32_t handle) {
   SurfaceImage *s = GetSurfaceImage(handle);
   if (!s) return -1;
-  return 0;
+  if (!s->Surface || !DispSurf_IsLost(s->Surface)) return 0;
+  DispSurf_Restore(s->Surface);
+  return -1;
 }
 
 int FillSurfaceImage(int32_t handle, int red, int green, int blue, int alpha) {
-  (void)red, (void)green, (void)blue, (void)alpha;
   SurfaceImage *s = GetSurfaceImage(handle);
   /* Only DirectDraw surfaces are filled; software stores have none. */
   if (!s || !s->Surface) return -1;
-  return -1;
+  const ColorFormat *f = Display_DrawingFormat();
+  return DispSurf_Fill(s->Surface, NULL, ComposePixel(f, red, green, blue, alpha), 1);
 }
 
 /* ---- locking ------------------------------------------------------------- */
@@ -212,12 +266,10 @@ int LockSurfaceImage(int32_t handle, int32_t *pitch, void **address, int writeOn
   if (s->LockCount > 0) {
     *pitch = s->LockPitch;
     *address = s->LockAddress;
-    if (format) *format = s->Image.Format;
+    if (format) *format = s->Surface ? &DisplayState.ScreenFormat : s->Image.Format;
     s->LockCount++;
     return -2;
   }
-  if (!s->Software || s->Image.InitMark != MEMIMG_INIT_MARK)
-    return WriteLog("グラフィックのロックに失敗しました");
   RectInt r = {0, 0, s->Width, s->Height};
   if (rect) {
     if (rect->Left < 0 || rect->Top < 0 || rect->Right > s->Width || rect->Bottom > s->Height ||
@@ -225,6 +277,19 @@ int LockSurfaceImage(int32_t handle, int32_t *pitch, void **address, int writeOn
       return WriteLog("グラフィックのロックに失敗しました");
     r = *rect;
   }
+  if (s->Surface) {
+    if (DispSurf_Lock(s->Surface, &r, writeOnly, &s->LockAddress, &s->LockPitch) != 0)
+      return WriteLog("グラフィックのロックに失敗しました");
+    s->LockCount = 1;
+    s->LockRect = r;
+    s->LockRectSet = rect != NULL;
+    *pitch = s->LockPitch;
+    *address = s->LockAddress;
+    if (format) *format = &DisplayState.ScreenFormat;
+    return 0;
+  }
+  if (!s->Software || s->Image.InitMark != MEMIMG_INIT_MARK)
+    return WriteLog("グラフィックのロックに失敗しました");
   s->LockPitch = s->Image.Pitch;
   s->LockAddress = (uint8_t *)s->Image.Pixels + (intptr_t)r.Top * s->Image.Pitch +
                    (intptr_t)r.Left * GetMemImgBytesPerPixel(&s->Image);
@@ -236,9 +301,12 @@ int LockSurfaceImage(int32_t handle, int32_t *pitch, void **address, int writeOn
 }
 
 int UnlockSurfaceImage(int32_t handle, const RectInt *rect) {
-  (void)rect;
   SurfaceImage *s = GetSurfaceImage(handle);
   if (!s) return -1;
-  if (s->LockCount > 0 && --s->LockCount == 0) s->LockAddress = NULL;
+  if (s->LockCount > 0 && --s->LockCount == 0) {
+    /* DirectDraw takes the rectangle it locked. */
+    if (s->Surface) DispSurf_Unlock(s->Surface, s->LockRectSet ? &s->LockRect : rect);
+    s->LockAddress = NULL;
+  }
   return 0;
 }

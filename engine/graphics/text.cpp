@@ -30,7 +30,8 @@ enum {
   TEXT_LOCAL_CHARS = 512, /* characters handled without a heap list */
   TEXT_SPACE = 0x20,
   TEXT_FULL_WIDTH_SPACE = 0x4081,
-  TEXT_BOX_EXTRA = 3, /* bounding box height beyond the font size */
+  TEXT_BOX_EXTRA = 3,      /* bounding box height beyond the font size */
+  TEXT_SURFACE_MARGIN = 8, /* room for edges around a text locked on a surface */
 };
 
 /* ---- pixel values ------------------------------------------------------------- */
@@ -269,14 +270,27 @@ int DrawTextPlain(int32_t x, int32_t y, const char *text, uint32_t colour, int32
   if (DisplayState.TargetColorBits != 8 && (blend != BLEND_NONE || antialias) &&
       !(blend == BLEND_ALPHA && DrawState.BlendValue == 255 && !antialias))
     return Text_DrawThroughScreen(f, handle, x, y, text, colour, edgeColour, vertical, size);
-  if (DisplayState.SoftwareRenderMode) {
+  if (DisplayState.SoftwareRenderMode || !DisplayState.TargetSurface) {
     if (!DisplayState.TargetMemImg) return -1;
     return RenderText(1, x, y, 0, 1.0, 1.0, text, colour, DisplayState.TargetMemImg,
                       &DrawState.DrawArea, 1, handle, edgeColour, -1, vertical, nullptr) < 0
                ? -1
                : 0;
   }
-  return -1; /* no DirectDraw surfaces to draw on */
+  /* A surface target: the glyphs are written into the locked rectangle of
+   * the text (with a margin for edges). */
+  EndSceneIfNeeded();
+  RectInt box = {x - TEXT_SURFACE_MARGIN, y - TEXT_SURFACE_MARGIN,
+                 x + size[0] + TEXT_SURFACE_MARGIN, y + size[1] + TEXT_SURFACE_MARGIN};
+  ClipRectangle(&box, &DrawState.DrawArea);
+  if (box.Right <= box.Left || box.Bottom <= box.Top) return 0;
+  uint32_t colours[2] = {colour, edgeColour};
+  if (BeginSurfaceSoftwareDraw(nullptr, 0, nullptr, &box, 1, colours, 2) != 0) return -1;
+  RectInt area = {0, 0, box.Right - box.Left, box.Bottom - box.Top};
+  int r = RenderText(1, x - box.Left, y - box.Top, 0, 1.0, 1.0, text, colours[0],
+                     &SurfaceDraw.DestView, &area, 1, handle, colours[1], -1, vertical, nullptr);
+  EndSurfaceSoftwareDraw();
+  return r < 0 ? -1 : 0;
 }
 
 int DrawTextWithFont(int32_t x, int32_t y, const char *text, uint32_t colour, int32_t handle,

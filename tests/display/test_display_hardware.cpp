@@ -1,0 +1,349 @@
+/*
+ * Hardware mode on a headless machine, over the display's stand-in device
+ * (memory surfaces in a chosen display format, a fixed Direct3D device):
+ * start-up and its log lines, the fall-back without Direct3D, the test
+ * picture against software mode, every blend mode drawn through the
+ * locked-surface bracket against the software renderer for each screen
+ * layout class, and the rebuild keeping the graphs' pixels.
+ */
+#include <doctest/doctest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "core/apilock.h"
+#include "core/engine.h"
+#include "core/sys.h"
+#include "display/direct3d.h"
+#include "display/display.h"
+#include "display/display_sys.h"
+#include "graphics/draw.h"
+#include "graphics/draw_state.h"
+#include "graphics/graph.h"
+#include "graphics/surface2d.h"
+#include "picture_script.h"
+#include "render/transfer.h"
+#include "test_support.h"
+#include "zemlo.h"
+
+#ifndef ZEMLO_PRODUCT
+
+namespace {
+
+bool HasLine(const std::vector<std::string> &lines, const std::string &text) {
+  for (const std::string &l : lines)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+ColorFormat Format(int bits, uint32_t r, uint32_t g, uint32_t b) {
+  ColorFormat f;
+  memset(&f, 0, sizeof(f));
+  SetFormatFromMasks(&f, bits, r, g, b, 0);
+  return f;
+}
+
+/* The engine started headless with the stand-in device on. */
+struct HardwareEngine {
+  std::string folder;
+  char previous[FOLDER_TEXT_SIZE];
+  ColorFormat format;
+  HardwareEngine(const ColorFormat &f, int direct3d = 1) : format(f) {
+    folder = MakeTempFolder("display-hw");
+    Sys_GetWorkingFolder(previous, sizeof(previous));
+    Sys_SetWorkingFolder(folder.c_str());
+    SetLogOutputEnabled(1);
+    DispSys_SetHeadlessDevice(&format, direct3d);
+    REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
+    REQUIRE(InitializeEngine() == 0);
+  }
+  ~HardwareEngine() {
+    ShutdownEngine();
+    DispSys_SetHeadlessDevice(nullptr, 0);
+    Sys_SetWorkingFolder(previous);
+  }
+};
+
+/* The back surface read as 0x00RRGGBB values (channels widened by
+ * shifting, as WriteBackScreenPpm does). */
+std::vector<uint32_t> ReadBackSurface(void) {
+  const DisplayStateRecord *d = &DisplayState;
+  const ColorFormat *f = &d->ScreenFormat;
+  std::vector<uint32_t> out(256 * 160);
+  void *pixels;
+  int32_t pitch;
+  REQUIRE(DispSurf_Lock(d->BackSurface, nullptr, 0, &pixels, &pitch) == 0);
+  for (int y = 0; y < 160; y++)
+    for (int x = 0; x < 256; x++) {
+      uint32_t v = 0;
+      memcpy(&v, (uint8_t *)pixels + y * pitch + x * f->BytesPerPixel, f->BytesPerPixel);
+      uint32_t r = ((v & f->RedBitmask) >> f->RedShift) << (8 - f->RedBits);
+      uint32_t g = ((v & f->GreenBitmask) >> f->GreenShift) << (8 - f->GreenBits);
+      uint32_t b = ((v & f->BlueBitmask) >> f->BlueShift) << (8 - f->BlueBits);
+      out[y * 256 + x] = r << 16 | g << 8 | b;
+    }
+  DispSurf_Unlock(d->BackSurface, nullptr);
+  return out;
+}
+
+/* The software-mode back screen as 0x00RRGGBB values. */
+std::vector<uint32_t> ReadBackMemImg(void) {
+  const MEMIMG *m = &DisplayState.BackMemImg;
+  const ColorFormat *f = m->Format;
+  std::vector<uint32_t> out(256 * 160);
+  for (int y = 0; y < 160; y++)
+    for (int x = 0; x < 256; x++) {
+      uint32_t v = 0;
+      memcpy(&v, (uint8_t *)m->Pixels + y * m->Pitch + x * f->BytesPerPixel, f->BytesPerPixel);
+      uint32_t r = ((v & f->RedBitmask) >> f->RedShift) << (8 - f->RedBits);
+      uint32_t g = ((v & f->GreenBitmask) >> f->GreenShift) << (8 - f->GreenBits);
+      uint32_t b = ((v & f->BlueBitmask) >> f->BlueShift) << (8 - f->BlueBits);
+      out[y * 256 + x] = r << 16 | g << 8 | b;
+    }
+  return out;
+}
+
+}  // namespace
+
+const ColorFormat kRgb565 = Format(16, 0xF800, 0x07E0, 0x001F);
+const ColorFormat kRgb555 = Format(16, 0x7C00, 0x03E0, 0x001F);
+const ColorFormat kXrgb8888 = Format(32, 0xFF0000, 0xFF00, 0xFF);
+const ColorFormat kXbgr8888 = Format(32, 0xFF, 0xFF00, 0xFF0000);
+
+TEST_CASE("screen layouts fall into their classes") {
+  CHECK(ScreenFormatClass(&kRgb565) == SCREEN_CLASS_RGB565);
+  CHECK(ScreenFormatClass(&kRgb555) == SCREEN_CLASS_RGB555);
+  CHECK(ScreenFormatClass(&kXrgb8888) == SCREEN_CLASS_XRGB8888);
+  CHECK(ScreenFormatClass(&kXbgr8888) == SCREEN_CLASS_OTHER);
+}
+
+TEST_CASE("texture format slots: choice, replacement and fill-in order") {
+  const D3DSysPixelFormat list[] = {
+      {D3DSYS_PF_RGB, 0, 16, 0x7C00, 0x03E0, 0x001F, 0}, /* 16, first */
+      {D3DSYS_PF_RGB, 0, 16, 0xF800, 0x07E0, 0x001F, 0}, /* screen's */
+      {D3DSYS_PF_RGB, 0, 16, 0x0F00, 0x00F0, 0x000F, 0}, /* neither */
+      {D3DSYS_PF_RGB | D3DSYS_PF_ALPHAPIXELS, 0, 16, 0x0F00, 0x00F0, 0x000F, 0xF000},
+      {D3DSYS_PF_RGB | D3DSYS_PF_ALPHAPIXELS, 0, 16, 0x7C00, 0x03E0, 0x001F, 0x8000},
+      {D3DSYS_PF_RGB | D3DSYS_PF_ALPHAPIXELS, 0, 16, 0xF00, 0xF0, 0xF, 0xC000}, /* skipped */
+      {D3DSYS_PF_LUMINANCE, 0, 8, 0xFF, 0, 0, 0},
+      {D3DSYS_PF_FOURCC, 0x31545844, 0, 0, 0, 0, 0},
+  };
+  const ColorFormat screen = Format(16, 0xF800, 0x07E0, 0x001F);
+  TextureFormatSlotRecord slots[TEXSLOT_COUNT];
+  REQUIRE(ChooseTextureFormats(list, 8, &screen, slots) == 0);
+  CHECK(slots[TEXSLOT_PLAIN16].Format.RedBitmask == 0xF800); /* the screen's layout won */
+  CHECK(slots[TEXSLOT_ALPHA16].Format.AlphaBitmask == 0xF000);
+  CHECK(slots[TEXSLOT_ALPHATEST16].Format.AlphaBitmask == 0x8000);
+  /* No 32-bit formats: filled from their 16-bit neighbours in order. */
+  CHECK(slots[TEXSLOT_PLAIN32].Format.RedBitmask == 0xF800);
+  CHECK(slots[TEXSLOT_ALPHA32].Format.AlphaBitmask == 0xF000);
+  CHECK(slots[TEXSLOT_ALPHATEST32].Format.AlphaBitmask == 0xF000);
+  CHECK(slots[TEXSLOT_TARGET16].Format.RedBitmask == 0xF800);
+  CHECK(slots[TEXSLOT_TARGET_ALPHA].Format.AlphaBitmask == 0xF000);
+  /* Without a 16-bit format without alpha nothing is found. */
+  CHECK(ChooseTextureFormats(list + 3, 5, &screen, slots) == -1);
+
+  CHECK(TextureFormatSlot(1, 1, 0, 16) == TEXSLOT_TARGET_ALPHA);
+  CHECK(TextureFormatSlot(1, 0, 0, 32) == TEXSLOT_TARGET32);
+  CHECK(TextureFormatSlot(0, 1, 1, 32) == TEXSLOT_ALPHA32);
+  CHECK(TextureFormatSlot(0, 0, 1, 16) == TEXSLOT_ALPHATEST16);
+  CHECK(TextureFormatSlot(0, 0, 0, 32) == TEXSLOT_PLAIN32);
+}
+
+TEST_CASE("device choice prefers the TnL HAL device of the target depth") {
+  D3DSysDevice d[3];
+  memset(d, 0, sizeof(d));
+  d[0].Type = D3DSYS_DEVICE_OTHER, d[0].RenderDepths = D3DSYS_DEPTH_16;
+  d[1].Type = D3DSYS_DEVICE_HAL, d[1].RenderDepths = D3DSYS_DEPTH_16 | D3DSYS_DEPTH_32;
+  d[2].Type = D3DSYS_DEVICE_TNLHAL, d[2].RenderDepths = D3DSYS_DEPTH_32;
+  CHECK(ChooseDirect3DDevice(d, 3, 16) == 1);
+  CHECK(ChooseDirect3DDevice(d, 3, 32) == 2);
+  CHECK(ChooseDirect3DDevice(d, 3, 8) == -1);
+  D3DSysPixelFormat z[3] = {{D3DSYS_PF_ZBUFFER, 0, 24, 0, 0, 0, 0},
+                            {D3DSYS_PF_ZBUFFER | 0x4000, 0, 16, 0, 0, 0, 0},
+                            {D3DSYS_PF_ZBUFFER, 0, 16, 0, 0, 0, 0}};
+  CHECK(ChooseDepthFormat(z, 3) == 2);
+  CHECK(ChooseDepthFormat(z, 2) == -1);
+}
+
+TEST_CASE("start-up in hardware mode with DirectDraw and Direct3D") {
+  HardwareEngine e(kXrgb8888);
+  const DisplayStateRecord *d = &DisplayState;
+  CHECK(d->SoftwareRenderMode == 0);
+  CHECK(d->PrimarySurface != nullptr);
+  CHECK(d->BackSurface != nullptr);
+  CHECK(d->ZBufferSurface != nullptr);
+  CHECK(d->WorkSurface1 != nullptr);
+  CHECK(d->ScreenFormatClass == SCREEN_CLASS_XRGB8888);
+  CHECK(d->ScreenColorBits == 32);
+  CHECK(MakeColor(255, 255, 255) == 0xFFFFFF);
+  CHECK(Direct3DStarted() == 1);
+  std::vector<std::string> log = LogLines(e.folder);
+  CHECK(HasLine(log, "カラー情報"));
+  CHECK(HasLine(log, "Direct3D 関連の初期化は正常に終了しました"));
+  CHECK(HasLine(log, "３Ｄデバイスの作成に成功しました"));
+  CHECK(HasLine(log, "３Ｄグラフィック描画機能を使用します"));
+  CHECK(HasLine(log, "サーフェス間転送には"));
+  CHECK(!HasLine(log, "ソフトウエアレンダリングモードに変更します"));
+}
+
+TEST_CASE("without Direct3D start-up falls back to software mode") {
+  HardwareEngine e(kRgb565, 0);
+  CHECK(DisplayState.SoftwareRenderMode == 1);
+  CHECK(DisplayState.PrimarySurface == nullptr);
+  std::vector<std::string> log = LogLines(e.folder);
+  CHECK(HasLine(log, "Direct3Dオブジェクトの作成に失敗しました"));
+  CHECK(HasLine(log, "ソフトウエアレンダリングモードに変更します"));
+}
+
+TEST_CASE("the test picture in hardware mode equals software mode") {
+  std::vector<uint32_t> software;
+  {
+    std::string folder = MakeTempFolder("display-hw-soft");
+    char previous[FOLDER_TEXT_SIZE];
+    Sys_GetWorkingFolder(previous, sizeof(previous));
+    Sys_SetWorkingFolder(folder.c_str());
+    REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
+    REQUIRE(InitializeEngine() == 0);
+    REQUIRE(DisplayState.SoftwareRenderMode == 1);
+    REQUIRE(WritePictureFiles(folder.c_str()) == 0);
+    REQUIRE(DrawTestPicture(folder.c_str()) == 0);
+    software = ReadBackMemImg();
+    ShutdownEngine();
+    Sys_SetWorkingFolder(previous);
+  }
+  for (const ColorFormat &f : {kRgb565, kXrgb8888}) {
+    CAPTURE(f.ColorBitDepth);
+    HardwareEngine e(f);
+    REQUIRE(DisplayState.SoftwareRenderMode == 0);
+    REQUIRE(WritePictureFiles(e.folder.c_str()) == 0);
+    REQUIRE(DrawTestPicture(e.folder.c_str()) == 0);
+    CHECK(PresentScreen() == 0);
+    std::vector<uint32_t> hardware = ReadBackSurface();
+    int differ = 0;
+    for (size_t i = 0; i < hardware.size(); i++)
+      if ((hardware[i] ^ software[i]) & 0xF8FCF8) differ++;
+    CHECK(differ == 0);
+  }
+}
+
+/* Converts w x h pixels between two blocks. */
+static void Convert(void *dest, int32_t destPitch, const ColorFormat *to, const void *src,
+                    int32_t srcPitch, const ColorFormat *from, int32_t w, int32_t h) {
+  PixelTransfer t;
+  memset(&t, 0, sizeof(t));
+  t.Dest = dest, t.DestPitch = destPitch, t.DestFormat = to;
+  t.Src = src, t.SrcPitch = srcPitch, t.SrcFormat = from;
+  t.Right = w, t.Bottom = h;
+  REQUIRE(TransferPixels(&t) == 0);
+}
+
+TEST_CASE("every blend mode through the locked-surface bracket equals the software renderer") {
+  struct Mode {
+    int mode, value;
+  } modes[] = {{BLEND_NONE, 255},      {BLEND_ALPHA, 128},       {BLEND_ALPHA, 255},
+               {BLEND_ADD, 200},       {BLEND_SUBTRACT, 160},    {BLEND_MULTIPLY, 255},
+               {BLEND_ADD_INNER, 100}, {BLEND_KEEP_TARGET, 255}, {BLEND_INVERT, 255}};
+  const uint32_t brights[] = {0xFFFFFF, 0x80C040};
+  for (const ColorFormat &screen : {kRgb565, kRgb555, kXrgb8888, kXbgr8888}) {
+    CAPTURE(screen.RedBitmask);
+    HardwareEngine e(screen);
+    REQUIRE(DisplayState.SoftwareRenderMode == 0);
+    REQUIRE(WritePictureFiles(e.folder.c_str()) == 0);
+    const int graph = LoadImageFile((e.folder + "/ring.bmp").c_str(), 0);
+    REQUIRE(graph >= 0);
+    REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
+    const DisplayStateRecord *d = &DisplayState;
+    const int32_t bpp = screen.BytesPerPixel;
+    const ColorFormat *standard = GetMemImgFormat(bpp == 2 ? MEMIMG_RGB16 : MEMIMG_RGB32, 0, 0);
+
+    /* The graph's pixels in the standard format, as the renderer reads them. */
+    GraphRecord *g = GetGraphRecord(graph);
+    SurfaceImage *store = GetSurfaceImage(GetSurface2D(g->PieceHandles[0])->SurfaceImage);
+    REQUIRE(store->Surface != nullptr);
+    MEMIMG source;
+    memset(&source, 0, sizeof(source));
+    REQUIRE(SetUpMemImg(&source, 40, 40, -1, ComposePixel(standard, 0, 0, 0, 255),
+                        bpp == 2 ? MEMIMG_RGB16 : MEMIMG_RGB32, 0, 0, 0) == 0);
+    void *pixels;
+    int32_t pitch;
+    REQUIRE(DispSurf_Lock(store->Surface, nullptr, 0, &pixels, &pitch) == 0);
+    Convert(source.Pixels, source.Pitch, standard, pixels, pitch, &screen, 40, 40);
+    DispSurf_Unlock(store->Surface, nullptr);
+
+    for (const Mode &m : modes)
+      for (uint32_t bright : brights)
+        for (int trans = 0; trans < 2; trans++) {
+          CAPTURE(m.mode);
+          CAPTURE(m.value);
+          CAPTURE(bright);
+          CAPTURE(trans);
+          /* A pattern on the back surface, and the same in the reference. */
+          REQUIRE(DispSurf_Lock(d->BackSurface, nullptr, 0, &pixels, &pitch) == 0);
+          for (int y = 0; y < 160; y++)
+            for (int x = 0; x < 256; x++) {
+              uint32_t v = ComposePixel(&screen, x, (y * 3) & 255, (x + y) & 255, 255);
+              memcpy((uint8_t *)pixels + y * pitch + x * bpp, &v, bpp);
+            }
+          MEMIMG reference;
+          memset(&reference, 0, sizeof(reference));
+          REQUIRE(CreateScreenMemImg(&reference, 256, 160, bpp == 4) == 0);
+          Convert(reference.Pixels, reference.Pitch, standard, pixels, pitch, &screen, 256, 160);
+          DispSurf_Unlock(d->BackSurface, nullptr);
+
+          EnterApiLock();
+          SetBlendState(m.mode, m.value);
+          SetTintColorValue(bright);
+          SetClipArea(0, 0, 256, 160);
+          LeaveApiLock();
+          /* Cut by the left edge, so the bracket's rectangle moves. */
+          CHECK(DrawImage(-7, 50, graph, trans) == 0);
+          CHECK(DrawImage(100, 60, graph, trans) == 0);
+          DrawParams params;
+          EnterApiLock();
+          GetDrawParams(&params);
+          SetBlendState(BLEND_NONE, 255);
+          SetTintColorValue(0xFFFFFF);
+          LeaveApiLock();
+          PaintMemImg(&reference, &source, -7, 50, trans, nullptr, &params);
+          PaintMemImg(&reference, &source, 100, 60, trans, nullptr, &params);
+
+          /* The reference in the screen's layout, compared raw. */
+          std::vector<uint8_t> expected((size_t)256 * 160 * bpp);
+          Convert(expected.data(), 256 * bpp, &screen, reference.Pixels, reference.Pitch, standard,
+                  256, 160);
+          REQUIRE(DispSurf_Lock(d->BackSurface, nullptr, 0, &pixels, &pitch) == 0);
+          int differ = 0;
+          for (int y = 0; y < 160; y++)
+            differ += memcmp((uint8_t *)pixels + y * pitch, &expected[(size_t)y * 256 * bpp],
+                             (size_t)256 * bpp) != 0;
+          DispSurf_Unlock(d->BackSurface, nullptr);
+          CHECK(differ == 0);
+          ReleaseMemImg(&reference);
+        }
+    ReleaseMemImg(&source);
+  }
+}
+
+TEST_CASE("a rebuild re-makes the surfaces and the graphs keep their pixels") {
+  HardwareEngine e(kRgb565);
+  REQUIRE(WritePictureFiles(e.folder.c_str()) == 0);
+  const int graph = LoadImageFile((e.folder + "/gradient.bmp").c_str(), 0);
+  REQUIRE(graph >= 0);
+  SetDrawTarget(ZEMLO_BACK_SCREEN);
+  ClearDrawTarget();
+  DrawImage(10, 10, graph, 0);
+  std::vector<uint32_t> before = ReadBackSurface();
+  EnterApiLock();
+  RebuildDisplay();
+  LeaveApiLock();
+  CHECK(DisplayState.BackSurface != nullptr);
+  CHECK(Direct3DStarted() == 1);
+  ClearDrawTarget();
+  DrawImage(10, 10, graph, 0);
+  CHECK(ReadBackSurface() == before);
+}
+
+#endif
