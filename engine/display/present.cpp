@@ -32,6 +32,7 @@ enum {
   SCAN_SAMPLES_UNKNOWN = 20,
   SCAN_PASSES = 5,
   SCAN_SYNC_ROUNDS = 3,
+  SCAN_GIVE_UP_MS = 200,
 };
 
 static int sBlankWaitWorks;   /* the device's vertical-blank wait really waits */
@@ -89,16 +90,20 @@ void MeasureCopyMethods(void) {
 static int Disp_WaitNextFrame(void) {
   const int s0 = DispSys_ScanLine();
   if (s0 < 0) return -1;
+  const uint32_t start = Sys_Milliseconds();
   for (;;) {
     const int inBlank = DispSys_InVerticalBlank();
     const int line = DispSys_ScanLine();
     if (line < 0 || inBlank < 0) return -1;
     if (line < s0 || inBlank == 1) return 0;
+    /* A scan line that never wraps is no scan line. */
+    if (Sys_Milliseconds() - start > SCAN_GIVE_UP_MS) return -1;
   }
 }
 
 static void Disp_PollWhileInBlank(void) {
-  while (DispSys_InVerticalBlank() == 1) {
+  const uint32_t start = Sys_Milliseconds();
+  while (DispSys_InVerticalBlank() == 1 && Sys_Milliseconds() - start <= SCAN_GIVE_UP_MS) {
   }
 }
 
@@ -114,36 +119,38 @@ static void Disp_MeasureByScanLine(void) {
     WriteLog("１フレームの時間を正常に取得できませんでした\n");
     return;
   }
-  int samples[SCAN_SAMPLES_UNKNOWN];
+  int samples[SCAN_SAMPLES_UNKNOWN] = {0};
   uint64_t sumUs = 0, total = 0;
-  for (int i = 0; i < SCAN_SYNC_ROUNDS; i++) {
-    if (Disp_WaitNextFrame() < 0) return;
+  int aborted = 0;
+  for (int i = 0; i < SCAN_SYNC_ROUNDS && !aborted; i++) {
+    aborted = Disp_WaitNextFrame() < 0;
     Disp_PollWhileInBlank();
   }
-  if (Disp_WaitNextFrame() < 0) return;
-  for (int pass = 1; pass <= SCAN_PASSES; pass++) {
+  if (!aborted) aborted = Disp_WaitNextFrame() < 0;
+  for (int pass = 1; pass <= SCAN_PASSES && !aborted; pass++) {
     total += (uint64_t)n;
-    for (int i = 0; i < n; i++) {
+    for (int i = 0; i < n && !aborted; i++) {
       const uint32_t tMs = Sys_Milliseconds();
       const uint64_t tUs = GetMicroseconds();
       Disp_PollWhileInBlank();
-      if (Disp_WaitNextFrame() < 0) return;
+      aborted = Disp_WaitNextFrame() < 0;
       samples[i] = (int)(Sys_Milliseconds() - tMs);
       sumUs += GetMicroseconds() - tUs;
     }
-    if (pass == SCAN_PASSES) break;
+    if (aborted || pass == SCAN_PASSES) break;
     for (int i = 0; i + 1 < n && d->FramePeriodMs < 0; i++)
       for (int j = i + 1; j < n; j++)
         if (samples[j] == samples[i]) {
           d->FramePeriodMs = samples[i];
           break;
         }
-    if (d->RefreshHz < 0 && sumUs > 0) {
+    if (d->RefreshHz < 0 && sumUs / total > 0) {
       const uint64_t q = 10000000u / (sumUs / total);
       d->RefreshHz = (int)(q / 10 + (q % 10 > 5 ? 1 : 0));
     }
     if (d->FramePeriodMs >= 0) break;
   }
+  if (aborted) d->FramePeriodMs = -1;
   if (d->FramePeriodMs >= 0)
     WriteLogFormat("１フレーム当たりの時間は %d msecです", d->FramePeriodMs);
   else

@@ -110,6 +110,8 @@ static int Engine_Initialize(void) {
   /* Without a sound device the engine runs silently. */
   StartSound();
 
+  /* A program that asked for no Direct3D starts in software mode. */
+  if (DisplayState.NoDirect3D) SetSoftwareRenderMode(0);
   if (StartDisplayWithFallback(WindowState.MainWindow) < 0) {
     Engine_Shutdown();
     InitializingFlag = 0;

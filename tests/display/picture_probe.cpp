@@ -6,12 +6,16 @@
  *   picture_probe FOLDER OUT.ppm show     also present it in the window,
  *       write "ready.txt" with the client area's desktop position, and keep
  *       presenting until "done.txt" appears (at most 30 s)
+ *
+ * The log is on ("Log.txt" in the working folder), and "mode.txt" says
+ * whether the display runs in "hardware" or "software" mode.
  */
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 
 #include "picture_script.h"
+#include "display/display.h"
 #include "window/window.h"
 #include "zemlo.h"
 
@@ -26,11 +30,16 @@ int main(int argc, char **argv) {
     return 2;
   }
   const bool show = argc > 3 && strcmp(argv[3], "show") == 0;
-  SetLogOutputEnabled(0);
+  SetLogOutputEnabled(1);
   SetWindowTitleText("picture_probe");
   ChangeWindowMode(1);
   SetScreenMode(256, 160, 16, 60);
   if (WritePictureFiles(argv[1]) != 0 || InitializeEngine() != 0) return 1;
+  FILE *mode = fopen("mode.txt", "w");
+  if (mode) {
+    fprintf(mode, "%s\n", DisplayState.SoftwareRenderMode ? "software" : "hardware");
+    fclose(mode);
+  }
   int rc = DrawTestPicture(argv[1]) == 0 && WriteBackScreenPpm(argv[2]) == 0 ? 0 : 1;
   if (show && rc == 0) {
     PresentScreen();

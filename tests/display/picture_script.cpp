@@ -14,6 +14,7 @@
 
 #include "core/apilock.h"
 #include "display/display.h"
+#include "display/display_surface.h"
 #include "graphics/draw.h"
 #include "../graphics/graph_test_util.h"
 #include "zemlo.h"
@@ -88,21 +89,34 @@ int DrawTestPicture(const char *folder) {
 
 int WriteBackScreenPpm(const char *path) {
   EnterApiLock();
-  const MEMIMG *img = &DisplayState.BackMemImg;
-  const ColorFormat *fmt = img->Format;
-  std::vector<uint8_t> rgb((size_t)img->Width * img->Height * 3);
+  /* Software mode: the back MEMIMG; hardware mode: the back surface, locked. */
+  const DisplayStateRecord *d = &DisplayState;
+  const ColorFormat *fmt = d->BackMemImg.Format;
+  const uint8_t *pixels = (const uint8_t *)d->BackMemImg.Pixels;
+  int32_t pitch = d->BackMemImg.Pitch, w = d->BackMemImg.Width, h = d->BackMemImg.Height;
+  void *locked = nullptr;
+  if (!d->SoftwareRenderMode) {
+    GetScreenSize(&w, &h);
+    fmt = &d->ScreenFormat;
+    if (!d->BackSurface || DispSurf_Lock(d->BackSurface, nullptr, 0, &locked, &pitch) != 0) {
+      LeaveApiLock();
+      return -1;
+    }
+    pixels = (const uint8_t *)locked;
+  }
+  std::vector<uint8_t> rgb((size_t)w * h * 3);
   const int bpp = fmt->BytesPerPixel;
-  for (int y = 0; y < img->Height; y++)
-    for (int x = 0; x < img->Width; x++) {
-      const uint8_t *s = (const uint8_t *)img->Pixels + (size_t)y * img->Pitch + x * bpp;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      const uint8_t *s = pixels + (size_t)y * pitch + x * bpp;
       uint32_t v = bpp == 2 ? (uint32_t)(s[0] | s[1] << 8)
                             : (uint32_t)(s[0] | s[1] << 8 | s[2] << 16 | (uint32_t)s[3] << 24);
-      uint8_t *d = &rgb[((size_t)y * img->Width + x) * 3];
-      d[0] = (uint8_t)(((v & fmt->RedBitmask) >> fmt->RedShift) << (8 - fmt->RedBits));
-      d[1] = (uint8_t)(((v & fmt->GreenBitmask) >> fmt->GreenShift) << (8 - fmt->GreenBits));
-      d[2] = (uint8_t)(((v & fmt->BlueBitmask) >> fmt->BlueShift) << (8 - fmt->BlueBits));
+      uint8_t *o = &rgb[((size_t)y * w + x) * 3];
+      o[0] = (uint8_t)(((v & fmt->RedBitmask) >> fmt->RedShift) << (8 - fmt->RedBits));
+      o[1] = (uint8_t)(((v & fmt->GreenBitmask) >> fmt->GreenShift) << (8 - fmt->GreenBits));
+      o[2] = (uint8_t)(((v & fmt->BlueBitmask) >> fmt->BlueShift) << (8 - fmt->BlueBits));
     }
-  const int w = img->Width, h = img->Height;
+  if (locked) DispSurf_Unlock(d->BackSurface, nullptr);
   LeaveApiLock();
   FILE *f = fopen(path, "wb");
   if (!f) return -1;

@@ -11,7 +11,8 @@ int WritePictureFiles(const char *folder);
 /* With the engine started: loads the files from folder and draws the
  * picture into the back screen. 0, or -1 when a file did not load. */
 int DrawTestPicture(const char *folder);
-/* Writes the back screen as a binary PPM, each channel widened from the
+/* Writes the back screen (the MEMIMG in software mode, the back surface in
+ * hardware mode) as a binary PPM, each channel widened from the
  * screen's bits by shifting (the low bits 0). */
 int WriteBackScreenPpm(const char *path);
 

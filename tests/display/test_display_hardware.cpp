@@ -25,6 +25,7 @@
 #include "graphics/surface2d.h"
 #include "picture_script.h"
 #include "render/transfer.h"
+#include "window/window.h"
 #include "test_support.h"
 #include "zemlo.h"
 
@@ -50,12 +51,16 @@ struct HardwareEngine {
   std::string folder;
   char previous[FOLDER_TEXT_SIZE];
   ColorFormat format;
-  HardwareEngine(const ColorFormat &f, int direct3d = 1) : format(f) {
+  HardwareEngine(const ColorFormat &f, int direct3d = 1, int window = 1) : format(f) {
     folder = MakeTempFolder("display-hw");
     Sys_GetWorkingFolder(previous, sizeof(previous));
     Sys_SetWorkingFolder(folder.c_str());
     SetLogOutputEnabled(1);
+    /* Software mode lasts for a process; each test starts afresh. */
+    DisplayState.SoftwareRenderMode = 0;
+    DisplayState.NoDirect3D = 0;
     DispSys_SetHeadlessDevice(&format, direct3d);
+    ChangeWindowMode(window);
     REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
     REQUIRE(InitializeEngine() == 0);
   }
@@ -68,25 +73,29 @@ struct HardwareEngine {
 
 /* The back surface read as 0x00RRGGBB values (channels widened by
  * shifting, as WriteBackScreenPpm does). */
-std::vector<uint32_t> ReadBackSurface(void) {
+std::vector<uint32_t> ReadSurface(void *surface, int x0 = 0, int y0 = 0) {
   const DisplayStateRecord *d = &DisplayState;
   const ColorFormat *f = &d->ScreenFormat;
   std::vector<uint32_t> out(256 * 160);
   void *pixels;
   int32_t pitch;
-  REQUIRE(DispSurf_Lock(d->BackSurface, nullptr, 0, &pixels, &pitch) == 0);
+  REQUIRE(DispSurf_Lock(surface, nullptr, 0, &pixels, &pitch) == 0);
   for (int y = 0; y < 160; y++)
     for (int x = 0; x < 256; x++) {
       uint32_t v = 0;
-      memcpy(&v, (uint8_t *)pixels + y * pitch + x * f->BytesPerPixel, f->BytesPerPixel);
+      memcpy(&v, (uint8_t *)pixels + (y + y0) * pitch + (x + x0) * f->BytesPerPixel,
+             f->BytesPerPixel);
       uint32_t r = ((v & f->RedBitmask) >> f->RedShift) << (8 - f->RedBits);
       uint32_t g = ((v & f->GreenBitmask) >> f->GreenShift) << (8 - f->GreenBits);
       uint32_t b = ((v & f->BlueBitmask) >> f->BlueShift) << (8 - f->BlueBits);
       out[y * 256 + x] = r << 16 | g << 8 | b;
     }
-  DispSurf_Unlock(d->BackSurface, nullptr);
+  DispSurf_Unlock(surface, nullptr);
+  (void)d;
   return out;
 }
+
+std::vector<uint32_t> ReadBackSurface(void) { return ReadSurface(DisplayState.BackSurface); }
 
 /* The software-mode back screen as 0x00RRGGBB values. */
 std::vector<uint32_t> ReadBackMemImg(void) {
@@ -178,7 +187,7 @@ TEST_CASE("start-up in hardware mode with DirectDraw and Direct3D") {
   CHECK(d->WorkSurface1 != nullptr);
   CHECK(d->ScreenFormatClass == SCREEN_CLASS_XRGB8888);
   CHECK(d->ScreenColorBits == 32);
-  CHECK(MakeColor(255, 255, 255) == 0xFFFFFF);
+  CHECK(MakeColor(255, 255, 255) == 0xFFFFFFFFu); /* the spare byte is set */
   CHECK(Direct3DStarted() == 1);
   std::vector<std::string> log = LogLines(e.folder);
   CHECK(HasLine(log, "カラー情報"));
@@ -205,6 +214,7 @@ TEST_CASE("the test picture in hardware mode equals software mode") {
     char previous[FOLDER_TEXT_SIZE];
     Sys_GetWorkingFolder(previous, sizeof(previous));
     Sys_SetWorkingFolder(folder.c_str());
+    DisplayState.SoftwareRenderMode = 0;
     REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
     REQUIRE(InitializeEngine() == 0);
     REQUIRE(DisplayState.SoftwareRenderMode == 1);
@@ -214,18 +224,33 @@ TEST_CASE("the test picture in hardware mode equals software mode") {
     ShutdownEngine();
     Sys_SetWorkingFolder(previous);
   }
-  for (const ColorFormat &f : {kRgb565, kXrgb8888}) {
-    CAPTURE(f.ColorBitDepth);
-    HardwareEngine e(f);
+  struct Run {
+    ColorFormat format;
+    int window;
+  } runs[] = {{kRgb565, 1}, {kXrgb8888, 1}, {kRgb565, 0}};
+  for (const Run &run : runs) {
+    CAPTURE(run.format.ColorBitDepth);
+    CAPTURE(run.window);
+    HardwareEngine e(run.format, 1, run.window);
     REQUIRE(DisplayState.SoftwareRenderMode == 0);
     REQUIRE(WritePictureFiles(e.folder.c_str()) == 0);
     REQUIRE(DrawTestPicture(e.folder.c_str()) == 0);
+    std::vector<uint32_t> drawn = ReadBackSurface();
     CHECK(PresentScreen() == 0);
-    std::vector<uint32_t> hardware = ReadBackSurface();
-    int differ = 0;
-    for (size_t i = 0; i < hardware.size(); i++)
-      if ((hardware[i] ^ software[i]) & 0xF8FCF8) differ++;
-    CHECK(differ == 0);
+    /* In a window the back surface stays; in full screen the chain flipped
+     * it to the front. */
+    const int *client = WindowState.ClientRect;
+    std::vector<uint32_t> shown =
+        run.window ? ReadSurface(DisplayState.PrimarySurface, client[0], client[1])
+                   : ReadSurface(DisplayState.PrimarySurface);
+    if (run.window) CHECK(ReadBackSurface() == drawn);
+    for (const std::vector<uint32_t> *hardware : {&drawn, &shown}) {
+      int differ = 0, first = -1;
+      for (size_t i = 0; i < hardware->size(); i++)
+        if (((*hardware)[i] ^ software[i]) & 0xF8FCF8 && differ++ == 0) first = (int)i;
+      CAPTURE(first);
+      CHECK(differ == 0);
+    }
   }
 }
 
@@ -315,11 +340,22 @@ TEST_CASE("every blend mode through the locked-surface bracket equals the softwa
           Convert(expected.data(), 256 * bpp, &screen, reference.Pixels, reference.Pitch, standard,
                   256, 160);
           REQUIRE(DispSurf_Lock(d->BackSurface, nullptr, 0, &pixels, &pitch) == 0);
-          int differ = 0;
+          int differ = 0, firstX = -1, firstY = -1;
+          uint32_t got = 0, want = 0;
           for (int y = 0; y < 160; y++)
-            differ += memcmp((uint8_t *)pixels + y * pitch, &expected[(size_t)y * 256 * bpp],
-                             (size_t)256 * bpp) != 0;
+            for (int x = 0; x < 256; x++) {
+              uint32_t a = 0, b = 0;
+              memcpy(&a, (uint8_t *)pixels + y * pitch + x * bpp, bpp);
+              memcpy(&b, &expected[((size_t)y * 256 + x) * bpp], bpp);
+              /* Spare bits carry no colour. */
+              const uint32_t rgb = screen.RedBitmask | screen.GreenBitmask | screen.BlueBitmask;
+              if ((a ^ b) & rgb && differ++ == 0) firstX = x, firstY = y, got = a, want = b;
+            }
           DispSurf_Unlock(d->BackSurface, nullptr);
+          CAPTURE(firstX);
+          CAPTURE(firstY);
+          CAPTURE(got);
+          CAPTURE(want);
           CHECK(differ == 0);
           ReleaseMemImg(&reference);
         }

@@ -1,6 +1,8 @@
 /*
- * The display under Wine in a real window: software-mode start-up, paced
- * presentation, and the rebuild after the desktop's display mode changed.
+ * The display under Wine in a real window: start-up in hardware mode
+ * (DirectDraw and Direct3D) and, asked for, in software mode; paced
+ * presentation in both; the rebuild after the desktop's display mode
+ * changed.
  */
 #include <doctest/doctest.h>
 
@@ -40,7 +42,12 @@ double ProcessCpuMs(void) {
 struct LiveDisplay {
   std::string folder;
   char previous[FOLDER_TEXT_SIZE];
-  LiveDisplay() {
+  /* software: ask for no Direct3D. The process-long software-mode flag is
+   * cleared first so each test starts the way it asks for. */
+  explicit LiveDisplay(bool software = false) {
+    DisplayState.SoftwareRenderMode = 0;
+    DisplayState.NoDirect3D = 0;
+    SetNoDirect3D(software ? 1 : 0);
     folder = MakeTempFolder("display-live");
     Sys_GetWorkingFolder(previous, sizeof(previous));
     Sys_SetWorkingFolder(folder.c_str());
@@ -58,20 +65,46 @@ struct LiveDisplay {
 
 }  // namespace
 
-TEST_CASE("a window starts in software mode with the game's screen") {
+TEST_CASE("a window starts in hardware mode with DirectDraw and Direct3D") {
   LiveDisplay d;
-  CHECK(DisplayState.SoftwareRenderMode == 1);
-  CHECK(DisplayState.BackMemImg.Width == 256);
-  CHECK(DisplayState.BackMemImg.Height == 160);
-  CHECK(HasLine(LogLines(d.folder), "ソフトウエアレンダリングモードに変更します"));
+  CHECK(DisplayState.SoftwareRenderMode == 0);
+  CHECK(DisplayState.PrimarySurface != nullptr);
+  CHECK(DisplayState.BackSurface != nullptr);
+  CHECK(DisplayState.ZBufferSurface != nullptr);
+  CHECK(Direct3DStarted() == 1);
+  /* The desktop of the test display is 24-bit deep: X8R8G8B8 screens. */
+  CHECK(DisplayState.ScreenFormatClass == SCREEN_CLASS_XRGB8888);
+  CHECK(MakeColor(255, 255, 255) == 0xFFFFFFFFu);
+  std::vector<std::string> log = LogLines(d.folder);
+  for (const char *line :
+       {"DirectDraw 関連の初期化を行います", "カラー情報",
+        "出力画面用の DirectDrawSurface の作成は正常に終了しました",
+        "Direct3D 関連の初期化は正常に終了しました", "３Ｄデバイスの作成に成功しました",
+        "サーフェス間転送には", "３Ｄグラフィック描画機能を使用します",
+        "DirectDraw 関連の初期化は正常に終了しました"}) {
+    CAPTURE(line);
+    CHECK(HasLine(log, line));
+  }
+  CHECK(!HasLine(log, "ソフトウエアレンダリングモードに変更します"));
   RECT client;
   GetClientRect((HWND)WindowState.MainWindow, &client);
   CHECK(client.right == 256);
   CHECK(client.bottom == 160);
 }
 
-TEST_CASE("SetScreenMode and MakeColor in a running window") {
-  LiveDisplay d;
+TEST_CASE("a window asked for no Direct3D starts in software mode with the game's screen") {
+  LiveDisplay d(true);
+  CHECK(DisplayState.SoftwareRenderMode == 1);
+  CHECK(DisplayState.BackMemImg.Width == 256);
+  CHECK(DisplayState.BackMemImg.Height == 160);
+  RECT client;
+  GetClientRect((HWND)WindowState.MainWindow, &client);
+  CHECK(client.right == 256);
+  CHECK(client.bottom == 160);
+}
+
+TEST_CASE("SetScreenMode and MakeColor in a running software window") {
+  LiveDisplay d(true);
   size_t lines = LogLines(d.folder).size();
   CHECK(SetScreenMode(-1, -1, -1, -1) == 0);
   CHECK(LogLines(d.folder).size() == lines);
@@ -95,28 +128,33 @@ TEST_CASE("SetScreenMode and MakeColor in a running window") {
   CHECK(b == 255);
 }
 
-TEST_CASE("a frame loop is paced near the refresh rate and sleeps") {
-  LiveDisplay d;
-  SetDrawTarget(ZEMLO_BACK_SCREEN);
-  const int frames = 180;
-  double cpu0 = ProcessCpuMs();
-  int t0 = GetTickMilliseconds(0);
-  for (int i = 0; i < frames; i++) {
-    ClearDrawTarget();
-    if (ProcessMessage() != 0) break;
-    PresentScreen();
+TEST_CASE("a frame loop is paced near the refresh rate and sleeps, in both modes") {
+  for (bool software : {false, true}) {
+    CAPTURE(software);
+    LiveDisplay d(software);
+    REQUIRE(DisplayState.SoftwareRenderMode == (software ? 1 : 0));
+    SetDrawTarget(ZEMLO_BACK_SCREEN);
+    const int frames = 180;
+    double cpu0 = ProcessCpuMs();
+    int t0 = GetTickMilliseconds(0);
+    for (int i = 0; i < frames; i++) {
+      ClearDrawTarget();
+      if (ProcessMessage() != 0) break;
+      PresentScreen();
+    }
+    int wall = GetTickMilliseconds(0) - t0;
+    double cpu = ProcessCpuMs() - cpu0;
+    MESSAGE((software ? "software" : "hardware")
+            << ": 180 frames: " << wall << " ms wall, " << cpu << " ms CPU");
+    /* 60 Hz: 3 s. Loose bounds against a busy machine. */
+    CHECK(wall > 2400);
+    CHECK(wall < 6000);
+    CHECK(cpu < wall * 0.4);
   }
-  int wall = GetTickMilliseconds(0) - t0;
-  double cpu = ProcessCpuMs() - cpu0;
-  MESSAGE("180 frames: " << wall << " ms wall, " << cpu << " ms CPU");
-  /* 60 Hz: 3 s. Loose bounds against a busy machine. */
-  CHECK(wall > 2400);
-  CHECK(wall < 6000);
-  CHECK(cpu < wall * 0.4);
 }
 
-TEST_CASE("a display change rebuilds the display and reloads the graphs") {
-  LiveDisplay d;
+TEST_CASE("a display change rebuilds the software display and reloads the graphs") {
+  LiveDisplay d(true);
   REQUIRE(WritePictureFiles(d.folder.c_str()) == 0);
   int graph = LoadImageFile("gradient.bmp", 0);
   REQUIRE(graph >= 0);
@@ -143,6 +181,47 @@ TEST_CASE("a display change rebuilds the display and reloads the graphs") {
   CHECK(DisplayState.BackMemImg.Width == 256);
   LeaveApiLock();
   CHECK(HasLine(LogLines(d.folder), "グラフィックを復帰します"));
+  SetDrawTarget(ZEMLO_BACK_SCREEN);
+  CHECK(DrawImage(0, 0, graph, 0) == 0);
+  CHECK(PresentScreen() == 0);
+}
+
+/* The pixels of a 2D graph on its DirectDraw surface. */
+static std::vector<uint8_t> SurfaceGraphPixels(int graph) {
+  EnterApiLock();
+  GraphRecord *g = GetGraphRecord(graph);
+  std::vector<uint8_t> out;
+  SurfaceImage *s = g ? GetSurfaceImage(GetSurface2D(g->PieceHandles[0])->SurfaceImage) : nullptr;
+  int32_t pitch;
+  void *pixels;
+  if (s && s->Surface &&
+      LockSurfaceImage(GetSurface2D(g->PieceHandles[0])->SurfaceImage, &pitch, &pixels, 0, nullptr,
+                       nullptr) == 0) {
+    const size_t row = (size_t)s->Width * DisplayState.ScreenFormat.BytesPerPixel;
+    for (int y = 0; y < s->Height; y++)
+      out.insert(out.end(), (uint8_t *)pixels + (size_t)y * pitch,
+                 (uint8_t *)pixels + (size_t)y * pitch + row);
+    UnlockSurfaceImage(GetSurface2D(g->PieceHandles[0])->SurfaceImage, nullptr);
+  }
+  LeaveApiLock();
+  return out;
+}
+
+TEST_CASE("a display change in hardware mode re-makes the surfaces and the graphs keep pixels") {
+  LiveDisplay d;
+  REQUIRE(DisplayState.SoftwareRenderMode == 0);
+  REQUIRE(WritePictureFiles(d.folder.c_str()) == 0);
+  int graph = LoadImageFile("gradient.bmp", 0);
+  REQUIRE(graph >= 0);
+  std::vector<uint8_t> before = SurfaceGraphPixels(graph);
+  REQUIRE(before.size() == 64u * 48u * DisplayState.ScreenFormat.BytesPerPixel);
+  SendMessageA((HWND)WindowState.MainWindow, WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
+  CHECK(DisplayState.BackSurface != nullptr);
+  CHECK(Direct3DStarted() == 1);
+  CHECK(SurfaceGraphPixels(graph) == before);
+  std::vector<std::string> log = LogLines(d.folder);
+  CHECK(HasLine(log, "Ｄｉｒｅｃｔ３Ｄオブジェクトは正常に取得されました"));
+  CHECK(HasLine(log, "グラフィックを復帰します"));
   SetDrawTarget(ZEMLO_BACK_SCREEN);
   CHECK(DrawImage(0, 0, graph, 0) == 0);
   CHECK(PresentScreen() == 0);

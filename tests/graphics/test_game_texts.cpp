@@ -67,6 +67,8 @@ struct Engine {
     SetWindowTitleText("ZemloGameTexts");
     ChangeWindowMode(1);
     REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
+    /* The reference frame is the software renderer's 16-bit back screen. */
+    SetNoDirect3D(1);
     REQUIRE(InitializeEngine() == 0);
     REQUIRE(DisplayState.SoftwareRenderMode == 1);
     REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
