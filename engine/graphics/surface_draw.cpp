@@ -53,6 +53,30 @@ static void SDraw_Convert(void *pixels, int32_t pitch, int32_t w, int32_t h, con
   TransferPixels(&t);
 }
 
+static void SDraw_SetSpareBits(void *pixels, int32_t pitch, int32_t w, int32_t h) {
+  const ColorFormat *f = &DisplayState.ScreenFormat;
+  const uint32_t spare = f->SpareBitmask;
+  if (!spare) return;
+  for (int32_t y = 0; y < h; y++) {
+    uint8_t *row = (uint8_t *)pixels + (intptr_t)y * pitch;
+    if (f->BytesPerPixel == 4) {
+      for (int32_t x = 0; x < w; x++) {
+        uint32_t v;
+        memcpy(&v, row + x * 4, 4);
+        v |= spare;
+        memcpy(row + x * 4, &v, 4);
+      }
+    } else if (f->BytesPerPixel == 2) {
+      for (int32_t x = 0; x < w; x++) {
+        uint16_t v;
+        memcpy(&v, row + x * 2, 2);
+        v = (uint16_t)(v | spare);
+        memcpy(row + x * 2, &v, 2);
+      }
+    }
+  }
+}
+
 /* A MEMIMG over locked memory in the standard format. */
 static int SDraw_View(MEMIMG *view, void *pixels, int32_t pitch, int32_t w, int32_t h,
                       uint32_t key) {
@@ -89,6 +113,9 @@ static int SDraw_LockThrough(SurfaceDrawLock *l, void *surface, void *work, cons
   if (DispSurf_Lock(lockedSurface, &locked, 0, &l->Pixels, &l->Pitch) != 0) return -1;
   l->Locked = lockedSurface;
   l->LockedRect = locked;
+  /* A GDI copy clears the spare bits (the X byte of X8R8G8B8); colour keys
+   * and MakeColor values carry them set. */
+  if (viaWork) SDraw_SetSpareBits(l->Pixels, l->Pitch, w, h);
   l->Converted = convert;
   if (convert)
     SDraw_Convert(l->Pixels, l->Pitch, w, h, SDraw_StandardFormat(), &DisplayState.ScreenFormat);

@@ -42,7 +42,7 @@ run() {
   touch done.txt
   wait "$pid" || fail "$name: exit code $?"
   local mode log
-  mode=$(cat mode.txt)
+  mode=$(tr -d "\r" <mode.txt)
   log=$(iconv -f CP932 -t UTF-8 Log.txt)
   [ "$mode" = "$want" ] || fail "$name: runs in $mode mode, expected $want"
   if [ "$want" = hardware ]; then
