@@ -21,11 +21,7 @@
  * archive is given back at the end of a run.
  *
  * The file-access thread's commands and events run unchanged on a second
- * thread, but that thread is reused from run to run: Sys_StartThread and
- * Sys_JoinThread are wrapped at link time (--wrap) by a small pool of
- * workers here. Starting a thread costs most of a millisecond on the
- * fuzzing machines, which otherwise bounds the target at a few hundred
- * runs a second.
+ * thread, but that thread is reused from run to run (fuzz_threads.cpp).
  */
 #include <fcntl.h>
 #include <stdint.h>
@@ -34,75 +30,12 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "core/log.h"
-#include "core/sys.h"
 #include "file/archive.h"
 #include "file/input_file.h"
 #include "file/zpk_format.h"
-
-/* ---- reused threads in place of the engine's thread starts ---- */
-
-struct SysThread {
-  std::mutex m;
-  std::condition_variable cv;
-  void (*entry)(void *);
-  void *arg;
-  bool busy; /* a task is handed over or running */
-  SysThread *next;
-};
-
-static std::mutex sPoolLock;
-static SysThread *sIdle; /* workers waiting for a task */
-
-static void Fuzz_Worker(SysThread *w) {
-  std::unique_lock<std::mutex> hold(w->m);
-  for (;;) {
-    w->cv.wait(hold, [w] { return w->entry != nullptr; });
-    void (*entry)(void *) = w->entry;
-    void *arg = w->arg;
-    hold.unlock();
-    entry(arg);
-    hold.lock();
-    w->entry = nullptr;
-    w->busy = false;
-    w->cv.notify_all();
-  }
-}
-
-/* The engine's functions have C++ linkage: the wrapped names are mangled. */
-extern "C" SysThread *__wrap__Z15Sys_StartThreadPFvPvES_(void (*entry)(void *), void *arg) {
-  SysThread *w;
-  {
-    std::lock_guard<std::mutex> pool(sPoolLock);
-    w = sIdle;
-    if (w) sIdle = w->next;
-  }
-  if (!w) {
-    w = new SysThread();
-    std::thread(Fuzz_Worker, w).detach();
-  }
-  std::lock_guard<std::mutex> hold(w->m);
-  w->entry = entry;
-  w->arg = arg;
-  w->busy = true;
-  w->cv.notify_all();
-  return w;
-}
-
-extern "C" void __wrap__Z14Sys_JoinThreadP9SysThread(SysThread *w) {
-  {
-    std::unique_lock<std::mutex> hold(w->m);
-    w->cv.wait(hold, [w] { return !w->busy; });
-  }
-  std::lock_guard<std::mutex> pool(sPoolLock);
-  w->next = sIdle;
-  sIdle = w;
-}
 
 /* ---- the archive ---- */
 
