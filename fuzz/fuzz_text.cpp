@@ -20,7 +20,7 @@
 
 #include "core/log.h"
 #include "display/display.h"
-#include "display/memimg.h"
+#include "render/memimg.h"
 #include "graphics/draw_state.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"

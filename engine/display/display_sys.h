@@ -11,7 +11,7 @@
 
 #include <stdint.h>
 
-#include "memimg.h"
+#include "../render/memimg.h"
 
 /* The DirectDraw object (software mode keeps it only for the vertical
  * blank). 0, or -1 after logging the failure text. */

@@ -15,7 +15,7 @@
 #include "../core/engine.h"
 #include "../core/log.h"
 #include "../display/display.h"
-#include "../display/surface2d.h"
+#include "surface2d.h"
 #include "../file/folder.h"
 #include "../window/window.h"
 #include "draw.h"

@@ -19,7 +19,7 @@
 #include "../core/log.h"
 #include "../core/memory.h"
 #include "../display/display.h"
-#include "../display/surface2d.h"
+#include "surface2d.h"
 #include "draw.h"
 #include "draw_state.h"
 #include "font.h"
@@ -161,7 +161,7 @@ int32_t RenderText(int mode, int32_t x, int32_t y, int scaled, double xScale, do
   if (!text || !text[0]) return 0;
 
   TextColours c;
-  c.Depth = DisplayState.TargetColorBits ? DisplayState.TargetColorBits : 16;
+  c.Depth = GetTargetColorBits();
   c.Text = Text_Tint(colour);
   c.Edge = Text_Tint(edgeColour);
 

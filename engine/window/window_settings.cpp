@@ -10,7 +10,6 @@
 
 #include "../core/apilock.h"
 #include "../core/log.h"
-#include "../display/display.h"
 #include "window.h"
 #include "window_sys.h"
 
@@ -44,9 +43,8 @@ uint32_t Win_WindowExStyle(int number, int windowMode) {
 
 /* ---- geometry ----------------------------------------------------------- */
 void Win_ScreenSize(int *width, int *height) {
-  int w = DisplayState.ScreenWidth, h = DisplayState.ScreenHeight;
-  *width = w > 0 ? w : DEFAULT_SCREEN_WIDTH;
-  *height = h > 0 ? h : DEFAULT_SCREEN_HEIGHT;
+  *width = *height = 0;
+  if (WindowHooks.ScreenMode) WindowHooks.ScreenMode(width, height, NULL);
 }
 
 int Win_ScaledSize(int size, double scale) {

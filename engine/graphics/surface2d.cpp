@@ -13,8 +13,8 @@
 
 #include "../core/handle_table.h"
 #include "../core/log.h"
-#include "../graphics/draw_state.h"
-#include "display.h"
+#include "draw_state.h"
+#include "../display/display.h"
 #include "surface2d.h"
 
 static struct { HandleTable Table; } Surf2D;
@@ -241,7 +241,9 @@ int DrawSurface2DGraph(int32_t x, int32_t y, int32_t handle, int trans) {
   MEMIMG view;
   const MEMIMG *source = GetSurface2DMemImg(handle, &view);
   if (!source) return -1;
-  PaintMemImg(DisplayState.TargetMemImg, source, x, y, trans, blend);
+  DrawParams params;
+  GetDrawParams(&params);
+  PaintMemImg(DisplayState.TargetMemImg, source, x, y, trans, blend, &params);
   return 0;
 }
 

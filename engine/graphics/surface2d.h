@@ -6,12 +6,12 @@
  * software renderer's; in hardware mode the entries sit on plain DirectDraw
  * surfaces and are blitted, or locked and drawn by the software renderer.
  */
-#ifndef ZEMLO_DISPLAY_SURFACE2D_H
-#define ZEMLO_DISPLAY_SURFACE2D_H
+#ifndef ZEMLO_GRAPHICS_SURFACE2D_H
+#define ZEMLO_GRAPHICS_SURFACE2D_H
 
 #include <stdint.h>
 
-#include "../graphics/graph.h"
+#include "graph.h"
 
 enum { SURFACE2D_TABLE_SIZE = 32768 };
 
