@@ -54,6 +54,8 @@ TEST_CASE("the computer's choice follows the rules in their order") {
       {"O...O...X", "ring walk skips to 9 -> 8", 8},
       {"O.X.X.O.O", "block 7 9 -> 8", 8},
       {"O...X...O", "player off centre: first empty cell", 2},
+      {".........", "no player mark: no opening reply, first empty cell", 1},
+      {"X........", "no player mark: no opening reply, first empty cell", 2},
       {"OXOOXXXOO", "full board", -1},
   };
   for (const Case &c : cases) {
