@@ -497,6 +497,26 @@ static void MemPaint_ScaleMap(int32_t *map, int32_t count, int32_t skipped, int3
   }
 }
 
+/* out[i] = the source pixel of column cols[i], typed by pixel size. */
+static void MemPaint_Gather(uint8_t *out, const uint8_t *sRow, const int32_t *cols, int32_t w,
+                            int32_t sBytes) {
+  if (sBytes == 4) {
+    for (int32_t i = 0; i < w; i++) {
+      uint32_t v;
+      memcpy(&v, sRow + (intptr_t)cols[i] * 4, 4);
+      memcpy(out + (intptr_t)i * 4, &v, 4);
+    }
+  } else if (sBytes == 2) {
+    for (int32_t i = 0; i < w; i++) {
+      uint16_t v;
+      memcpy(&v, sRow + (intptr_t)cols[i] * 2, 2);
+      memcpy(out + (intptr_t)i * 2, &v, 2);
+    }
+  } else {
+    for (int32_t i = 0; i < w; i++) out[i] = sRow[cols[i]];
+  }
+}
+
 void PaintMemImgScaled(MEMIMG *dest, const MEMIMG *source, const RectInt *rect, int trans,
                        const MEMIMG *blendImage, const DrawParams *params) {
   int mirrorX = rect->Right < rect->Left, mirrorY = rect->Bottom < rect->Top;
@@ -552,10 +572,17 @@ void PaintMemImgScaled(MEMIMG *dest, const MEMIMG *source, const RectInt *rect, 
   PaintRowFn row = MemPaint_Select(type32, src, op, tint, blend, trans);
   uint8_t *dRow =
       (uint8_t *)dest->Pixels + (intptr_t)r.Top * dest->Pitch + (intptr_t)r.Left * dBytes;
+  /* An opaque copy gathers straight into the destination and repeats a row
+   * whose source row repeats. */
+  const int direct = op == OP_COPY && src == SRC_PLAIN && !trans;
   for (int32_t j = 0; j < h; j++, dRow += dest->Pitch) {
+    if (direct && j > 0 && rows[j] == rows[j - 1]) {
+      memcpy(dRow, dRow - dest->Pitch, (size_t)w * dBytes);
+      continue;
+    }
     const uint8_t *sRow = (const uint8_t *)source->Pixels + (intptr_t)rows[j] * source->Pitch;
-    for (int32_t i = 0; i < w; i++)
-      memcpy(gathered + (intptr_t)i * sBytes, sRow + (intptr_t)cols[i] * sBytes, (size_t)sBytes);
+    MemPaint_Gather(direct ? dRow : gathered, sRow, cols, w, sBytes);
+    if (direct) continue;
     if (blend) {
       const uint8_t *bRow =
           (const uint8_t *)blendImage->Pixels + (intptr_t)rows[j] * blendImage->Pitch;

@@ -78,6 +78,8 @@ inline V VPackUs16(V a, V b) { return _mm256_packus_epi16(a, b); }
 /* 32-bit lanes of a, then of b, to 16-bit lanes in pixel order (values
  * already in the signed 16-bit range). */
 inline V VPack32To16(V a, V b) { return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8); }
+inline bool VAll(V m) { return _mm256_movemask_epi8(m) == -1; }
+inline bool VNone(V m) { return _mm256_movemask_epi8(m) == 0; }
 inline V VSpread3(V a) { /* lane 3 of each 4-lane group to all four */
   return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0xFF), 0xFF);
 }
@@ -119,6 +121,8 @@ inline V VUnpackHi32(V a, V b) { return _mm_unpackhi_epi32(a, b); }
 inline V VPackUs16(V a, V b) { return _mm_packus_epi16(a, b); }
 inline V VPack32To16(V a, V b) { return _mm_packs_epi32(a, b); }
 inline V VSpread3(V a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xFF), 0xFF); }
+inline bool VAll(V m) { return _mm_movemask_epi8(m) == 0xFFFF; }
+inline bool VNone(V m) { return _mm_movemask_epi8(m) == 0; }
 #endif
 
 inline V VSelect(V mask, V a, V b) { return VOr(VAnd(mask, a), VAndNot(mask, b)); }
@@ -319,6 +323,11 @@ inline void Vec_Block(uint8_t *dst, const uint8_t *src, const uint8_t *blend, co
   }
   V opaque = VZero(); /* alpha sources: pixels with a = 255 */
   if (Src == SRC_ALPHA) opaque = X::T32 ? VEq32(a, VSet32(255)) : VEq16(a, VSet16(255));
+  if (Trans && VAll(key)) return; /* nothing of the block is drawn */
+  if (Src == SRC_ALPHA && Op == OP_WEIGHT && !Tint && !BlendImg && !UseValue && VAll(opaque)) {
+    VStore(dst, X::Keep(s, d)); /* every pixel opaque: d' = s */
+    return;
+  }
 
   /* Source channels, tinted: s' */
   const bool needChans = Tint || Op == OP_WEIGHT || Op == OP_MIX64 || Op == OP_MUL ||
