@@ -23,7 +23,7 @@ def read_layout(path):
     """The LAYOUT(NAME, VALUE) lines of layout.def as a dict."""
     table = {}
     for number, line in enumerate(open(path, encoding='utf-8'), 1):
-        if not line.startswith('LAYOUT'):
+        if not re.match(r'\s*LAYOUT\b', line):
             continue
         m = re.fullmatch(r'LAYOUT\(([A-Z][A-Z0-9_]*), (-?[0-9]+)\)\s*', line)
         if not m or m.group(1) in table:
