@@ -8,7 +8,7 @@
 #include <string.h>
 
 #include "bench_common.h"
-#include "display/memimg.h"
+#include "render/memimg.h"
 
 enum { SIDE = 256, REPEAT = 50, ROUNDS = 7, ALPHA = 200 };
 
@@ -61,14 +61,13 @@ static void Run(int use32) {
   CreateScreenMemImg(&dst, SIDE, SIDE, use32);
   Noise(src.Pixels, src.Pitch, bytes);
   Noise(dst.Pixels, dst.Pitch, bytes);
-  ResetDrawState();
-  DrawState.DrawArea = {0, 0, SIDE, SIDE};
+  DrawParams params = {{0, 0, SIDE, SIDE}, BLEND_NONE, 0, 0xFFFFFF};
 
   /* Alpha blend at 200 (not the 128 shortcut). */
-  DrawState.BlendMode = BLEND_ALPHA;
-  DrawState.BlendValue = ALPHA;
+  params.BlendMode = BLEND_ALPHA;
+  params.BlendValue = ALPHA;
   double ours = BestSeconds(ROUNDS, [&] {
-    for (int i = 0; i < REPEAT; i++) PaintMemImg(&dst, &src, 0, 0, 0, nullptr);
+    for (int i = 0; i < REPEAT; i++) PaintMemImg(&dst, &src, 0, 0, 0, nullptr, &params);
   });
   double plain = BestSeconds(ROUNDS, [&] {
     for (int i = 0; i < REPEAT; i++) {
@@ -83,10 +82,10 @@ static void Run(int use32) {
   PrintComparison(name, ours, "plain-per-pixel-loop", plain);
 
   /* Opaque copy. */
-  DrawState.BlendMode = BLEND_NONE;
-  DrawState.BlendValue = 0;
+  params.BlendMode = BLEND_NONE;
+  params.BlendValue = 0;
   ours = BestSeconds(ROUNDS, [&] {
-    for (int i = 0; i < REPEAT; i++) PaintMemImg(&dst, &src, 0, 0, 0, nullptr);
+    for (int i = 0; i < REPEAT; i++) PaintMemImg(&dst, &src, 0, 0, 0, nullptr, &params);
   });
   double copy = BestSeconds(ROUNDS, [&] {
     for (int i = 0; i < REPEAT; i++) memcpy(dst.Pixels, src.Pixels, (size_t)src.Pitch * SIDE);

@@ -11,7 +11,7 @@
 #include "core/log.h"
 #include "file/byte_source.h"
 #include "graphics/image.h"
-#include "graphics/transfer.h"
+#include "render/transfer.h"
 
 #ifndef FUZZ_DECODER
 static void Fuzz_Convert(const GraphImage *im) {

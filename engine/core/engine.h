@@ -1,5 +1,9 @@
 /*
- * engine.h - engine-wide flags and the start-up / shut-down sequence.
+ * engine.h - engine-wide flags and the fatal-error exit.
+ *
+ * The start-up and shut-down sequence lives above every subsystem
+ * (lifecycle/); the exit reaches it through EngineHooks, which the
+ * sequence fills when the engine starts.
  */
 #ifndef ZEMLO_CORE_ENGINE_H
 #define ZEMLO_CORE_ENGINE_H
@@ -11,8 +15,14 @@ extern int EngineReadyFlag;  /* 1 from the end of start-up until shut-down */
 extern int EndingFlag;       /* 1 from the start of shut-down; 4: window closed first */
 extern char StartFolder[FOLDER_TEXT_SIZE]; /* working folder at start-up */
 
-void ShutdownEngineInternal(void);
+struct EngineHooksRecord {
+  /* The whole shut-down sequence; empty before the engine first starts. */
+  void (*Shutdown)(void);
+};
 
+extern EngineHooksRecord EngineHooks;
+
+/* Logs the text, shuts the engine down and ends the process with -1. */
 [[noreturn]] void ExitWithError(const char *text);
 [[noreturn]] void ExitWithErrorFormat(const char *format, ...)
     __attribute__((format(printf, 1, 2)));

@@ -13,14 +13,17 @@
 
 #include <stdint.h>
 
-#include "../graphics/image.h"
-#include "memimg.h"
+#include "../render/memimg.h"
 
 enum {
-  DEFAULT_SCREEN_WIDTH = 640, /* used wherever the screen size is still 0 */
-  DEFAULT_SCREEN_HEIGHT = 480,
+  DEFAULT_SCREEN_WIDTH = 640,  /* the mode a 0 setting stands for, and the */
+  DEFAULT_SCREEN_HEIGHT = 480, /* last step of every mode-change fall-back */
+  DEFAULT_SCREEN_BITS = 16,
   ASSUMED_REFRESH_HZ = 60,
 };
+
+/* Draw targets besides graph handles: the back screen and the window. */
+enum { DRAW_TARGET_BACK = -2, DRAW_TARGET_FRONT = -4 };
 
 /* Screen layouts as the software drawing on surfaces tells them apart. */
 enum {
@@ -64,19 +67,51 @@ struct DisplayStateRecord {
   MEMIMG PrimaryMemImg, BackMemImg, ZBufferMemImg;
 
   /* The current draw target in the devices. */
+  int32_t Target;      /* DRAW_TARGET_* or the graph handle last selected */
   void *TargetSurface; /* DirectDraw surface, or null */
   MEMIMG *TargetMemImg;
   MEMIMG *TargetZMemImg;
   int32_t TargetOffsetX, TargetOffsetY;
   int TargetInVideoMemory;
 
-  DisplayDevices *Devices; /* DirectDraw object and surfaces; null in software mode
-                            * until the hardware path exists */
+  DisplayDevices *Devices; /* DirectDraw object and surfaces; always null:
+                            * only software mode runs */
 };
 
 extern DisplayStateRecord DisplayState;
 
-/* Mode settings. */
+/* What the display tells the graphics layer above it. The graphics layer
+ * fills the table when the engine starts (InstallGraphicsHooks); an empty
+ * entry means nothing above needs telling. */
+struct DisplayHooksRecord {
+  /* The screens are about to be released or re-made: every graph and font
+   * ends. keepSettings: a running display changes mode, so module settings
+   * such as the transparent colour survive into the next start. */
+  void (*EndGraphics)(int keepSettings);
+  /* New screens exist: the graph and font tables start again. */
+  void (*StartGraphics)(int keepSettings);
+  /* Start-up has finished: the graphics module counts as started. */
+  void (*GraphicsReady)(void);
+  /* Software mode was chosen: graphs never become textures or targets. */
+  void (*UseSoftwareStores)(void);
+  /* Makes target the draw target, with its draw area. */
+  void (*SetDrawTarget)(int32_t target);
+  /* New screens: the current draw target is selected into them again. */
+  void (*ReselectDrawTarget)(void);
+  /* The draw target is cleared to the background colour. */
+  void (*ClearDrawTarget)(void);
+  /* The devices lost their pixels: graphs reload from their files. */
+  void (*ReloadGraphs)(void);
+};
+
+extern DisplayHooksRecord DisplayHooks;
+
+/* Fills the window's hooks into the display (display_hooks.cpp). */
+void InstallDisplayHooks(void);
+
+/* Mode settings. The requested mode with 0 settings replaced by the
+ * default mode: the one place that rule lives. Pointers may be null. */
+void Display_RequestedMode(int *width, int *height, int *bits);
 int Display_RequestedColorBits(void);
 int SetTempPrimaryFlag(int flag);
 int SetWaitVSync(int flag);
@@ -100,7 +135,10 @@ int RestoreLostScreenSurfaces(void);
 
 /* Presentation and targets. */
 int PresentScreenInternal(void);
-int SelectDisplayTarget(int32_t newTarget, int32_t oldTarget);
+/* Makes target the devices' draw target. For a graph the caller resolves
+ * its software store (image, with depth or null); for the screens both are
+ * null. 0, or -1 when the target has nothing the devices can draw into. */
+int SelectDisplayTarget(int32_t target, MEMIMG *image, MEMIMG *depth);
 int ClearDisplayTarget(void);
 int WaitVerticalBlanks(int count);
 int ReadScreenToPrimaryMemImg(void);

@@ -13,12 +13,9 @@
 #include "../core/log.h"
 #include "../core/sys.h"
 #include "../core/sysinfo.h"
-#include "../graphics/draw.h"
-#include "../graphics/graph.h"
 #include "../window/window.h"
 #include "display.h"
 #include "display_sys.h"
-#include "surface2d.h"
 
 enum {
   MODE_CHANGE_SPACING_MS = 2000, /* changes closer than this wait ... */
@@ -27,6 +24,42 @@ enum {
 };
 
 void Display_MeasureRefresh(void); /* present.cpp */
+
+DisplayHooksRecord DisplayHooks;
+
+/* ---- telling the graphics layer ---------------------------------------- */
+static void Disp_EndGraphics(int keepSettings) {
+  if (DisplayHooks.EndGraphics) DisplayHooks.EndGraphics(keepSettings);
+}
+
+static void Disp_StartGraphics(int keepSettings) {
+  if (DisplayHooks.StartGraphics) DisplayHooks.StartGraphics(keepSettings);
+}
+
+static void Disp_UseSoftwareStores(void) {
+  if (DisplayHooks.UseSoftwareStores) DisplayHooks.UseSoftwareStores();
+}
+
+static void Disp_SetDrawTarget(int32_t target) {
+  if (DisplayHooks.SetDrawTarget) DisplayHooks.SetDrawTarget(target);
+}
+
+static void Disp_ClearDrawTarget(void) {
+  if (DisplayHooks.ClearDrawTarget) DisplayHooks.ClearDrawTarget();
+}
+
+/* ---- modes --------------------------------------------------------------- */
+/* The last step of every fall-back: the default mode, at the driver's
+ * refresh rate. */
+static void Disp_SetDefaultMode(DisplayStateRecord *d) {
+  d->ScreenWidth = DEFAULT_SCREEN_WIDTH, d->ScreenHeight = DEFAULT_SCREEN_HEIGHT;
+  d->ScreenColorBits = DEFAULT_SCREEN_BITS, d->RefreshRate = 0;
+}
+
+static void Disp_RestoreMode(DisplayStateRecord *d, const int previous[4]) {
+  d->ScreenWidth = previous[0], d->ScreenHeight = previous[1];
+  d->ScreenColorBits = previous[2], d->RefreshRate = previous[3];
+}
 
 static int Disp_WindowMode(void) { return WindowModeFlag; }
 
@@ -49,8 +82,8 @@ static void Disp_ReadScreenColorFormat(void) {
     }
     return;
   }
-  /* Hardware mode reads the display's DDPIXELFORMAT; it arrives with the
-   * hardware screens. */
+  /* Hardware mode, which would read the display's DDPIXELFORMAT here, never
+   * gets this far: its screens cannot be made (DispSys_HardwareScreensBuilt). */
 }
 
 static int Disp_CreateScreenSurfaces(void) {
@@ -139,9 +172,8 @@ static int Disp_ApplyDisplayMode(int deskW, int deskH, int width, int height, in
       return -1;
     }
     WriteLog("画面解像度を変更します... ");
-    /* Hardware mode sets the mode through the exclusive DirectDraw object
-     * once the hardware screens exist; until then both modes change it
-     * through the display settings. */
+    /* Both modes change the mode through the display settings (there are no
+     * hardware screens, so no exclusive DirectDraw object sets it). */
     d->CooperativeFlags = 0x11;
     if (DispSys_ChangeDisplaySettings(width, height, bits, d->RefreshRate, 1) != 0 &&
         DispSys_ChangeDisplaySettings(width, height, bits, 0, 0) != 0) {
@@ -165,32 +197,47 @@ static int Disp_ReapplyDisplayMode(void) {
   return 0;
 }
 
-/* The software-mode full-screen change of the re-create path with its
- * fall-backs: refresh 0, the previous mode, then 640 x 480 x 16. */
-static int Disp_ChangeSoftwareFullScreen(const int previous[4], int *result) {
+/* ---- the fall-back ladder ------------------------------------------------ */
+enum { RUNG_REQUEST, RUNG_PREVIOUS, RUNG_DEFAULT };
+typedef int (*ModeSetter)(DisplayStateRecord *d, int rung);
+
+/* Every screen-mode change falls back the same way: the mode asked for (in
+ * DisplayState when called), then the previous mode, then the default mode.
+ * 0 when the request or the previous mode was set, -2 when the default was;
+ * a default that cannot be set either ends the program with fatalText.
+ * skipPrevious: the previous mode is the request itself, not tried again. */
+static int Disp_FallBackLadder(const int previous[4], int skipPrevious, ModeSetter set,
+                               const char *fatalText) {
   DisplayStateRecord *d = &DisplayState;
-  WriteLog("画面解像度を変更します... ");
-  if (DispSys_ChangeDisplaySettings(d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits,
-                                    d->RefreshRate, 1) == 0)
-    return 0;
-  d->RefreshRate = 0;
-  if (DispSys_ChangeDisplaySettings(d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits, 0, 0) == 0)
-    return 0;
-  d->ScreenWidth = previous[0], d->ScreenHeight = previous[1];
-  d->ScreenColorBits = previous[2], d->RefreshRate = previous[3];
-  if (DispSys_ChangeDisplaySettings(d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits, 0, 0) == 0)
-    return 0;
-  *result = -2;
-  d->ScreenWidth = 640, d->ScreenHeight = 480, d->ScreenColorBits = 16, d->RefreshRate = 0;
-  if (DispSys_ChangeDisplaySettings(640, 480, 16, 0, 0) == 0) return 0;
-  ExitWithError("予期せぬ画面モード変更不能現象が起きました2\n");
-  return -1;
+  if (set(d, RUNG_REQUEST) == 0) return 0;
+  Disp_RestoreMode(d, previous);
+  if (!skipPrevious && set(d, RUNG_PREVIOUS) == 0) return 0;
+  Disp_SetDefaultMode(d);
+  if (set(d, RUNG_DEFAULT) == 0) return -2;
+  ExitWithError(fatalText);
+}
+
+/* A running software display going full screen: the request at its refresh
+ * rate, then at the driver's; the fall-backs at the driver's. */
+static int Disp_SetSoftwareFullScreen(DisplayStateRecord *d, int rung) {
+  if (rung == RUNG_REQUEST) {
+    if (DispSys_ChangeDisplaySettings(d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits,
+                                      d->RefreshRate, 1) == 0)
+      return 0;
+    d->RefreshRate = 0;
+  }
+  return DispSys_ChangeDisplaySettings(d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits, 0, 0);
+}
+
+/* The first set-up: the window or full-screen mode on the desktop. */
+static int Disp_SetFirstMode(DisplayStateRecord *d, int) {
+  return Disp_ApplyDisplayMode(WindowState.DesktopWidth, WindowState.DesktopHeight, d->ScreenWidth,
+                               d->ScreenHeight, d->ScreenColorBits);
 }
 
 int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
   DisplayStateRecord *d = &DisplayState;
   const int recreate = BlendTables.Built;
-  uint32_t transColor = recreate ? GetGraphTransColor() : 0;
   if (width == -1) width = d->ScreenWidth;
   if (height == -1) height = d->ScreenHeight;
   if (bits == -1) bits = d->ScreenColorBits;
@@ -221,12 +268,11 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
     d->LastModeChangeTime = Sys_Milliseconds();
   }
 
-  EndGraphics();
+  Disp_EndGraphics(recreate);
   Disp_ReleaseScreenSurfaces();
 
   int result = 0;
   if (recreate) {
-    DeleteAllSurface2D();
     if (d->SoftwareRenderMode) {
       /* Back to a window from full screen: the desktop gets its own mode
        * back (it would otherwise stay at the game's resolution). */
@@ -236,40 +282,22 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
       }
       d->DisplayModeChanged = 0;
       if (!Disp_WindowMode()) {
-        Disp_ChangeSoftwareFullScreen(previous, &result);
+        WriteLog("画面解像度を変更します... ");
+        result = Disp_FallBackLadder(previous, 0, Disp_SetSoftwareFullScreen,
+                                     "予期せぬ画面モード変更不能現象が起きました2\n");
         d->DisplayModeChanged = 1;
         WriteLog("成功しました\n");
       }
     }
-    /* The hardware branch re-creates the DirectDraw object and sets the
-     * cooperative level and display mode; it arrives with the hardware
-     * screens. */
+    /* A running display is always in software mode: there is no hardware
+     * branch that re-creates the DirectDraw object here. */
   } else {
-    const int deskW = WindowState.DesktopWidth, deskH = WindowState.DesktopHeight;
-    if (d->ScreenWidth == 0) d->ScreenWidth = 640;
-    if (d->ScreenHeight == 0) d->ScreenHeight = 480;
-    if (d->ScreenColorBits == 0) d->ScreenColorBits = 16;
+    Display_RequestedMode(&d->ScreenWidth, &d->ScreenHeight, &d->ScreenColorBits);
     if (!Disp_WindowMode()) FitWindowToClient();
-    if (Disp_ApplyDisplayMode(deskW, deskH, d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits) ==
-        -1) {
-      result = -1;
-      int tried = 0;
-      d->ScreenWidth = previous[0], d->ScreenHeight = previous[1];
-      d->ScreenColorBits = previous[2], d->RefreshRate = previous[3];
-      if (!(width == previous[0] && height == previous[1] && bits == previous[2] &&
-            previous[3] == 0)) {
-        tried = 1;
-        if (Disp_ApplyDisplayMode(deskW, deskH, d->ScreenWidth, d->ScreenHeight,
-                                  d->ScreenColorBits) == 0)
-          result = 0;
-      }
-      if (!tried || result == -1) {
-        result = -2;
-        d->ScreenWidth = 640, d->ScreenHeight = 480, d->ScreenColorBits = 16, d->RefreshRate = 0;
-        if (Disp_ApplyDisplayMode(deskW, deskH, 640, 480, 16) == -1)
-          ExitWithError("予期せぬ画面モード変更不能現象が起きました\n");
-      }
-    }
+    const int requestWasPrevious =
+        width == previous[0] && height == previous[1] && bits == previous[2] && previous[3] == 0;
+    result = Disp_FallBackLadder(previous, requestWasPrevious, Disp_SetFirstMode,
+                                 "予期せぬ画面モード変更不能現象が起きました\n");
   }
 
   Disp_ReadScreenColorFormat();
@@ -279,13 +307,10 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
     WriteLog("DirectDrawSurface の初期化に失敗しました\n");
     return -1;
   }
-  /* Direct3D starts here in hardware mode (not built: hardware screens
-   * cannot be made yet, so this point is reached only in software mode). */
-  StartGraphics();
-  /* The default font of before the change is re-created by the font
-   * module's start inside StartGraphics. */
+  /* The graphics layer brings back the default font of before the change
+   * and, for a running display, its transparent colour. */
+  Disp_StartGraphics(recreate);
   Display_MeasureRefresh();
-  if (recreate) SetGraphTransColor(transColor);
   UnindentLog();
   WriteLog("画面モード変更処理は正常に終了しました\n");
   PumpMessages();
@@ -295,15 +320,13 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
 
 int SetSoftwareRenderMode(int) {
   DisplayStateRecord *d = &DisplayState;
-  SetTexturesWanted(0);
-  SetDrawTargetMode(0);
+  Disp_UseSoftwareStores();
   d->SoftwareRenderMode = 1;
   d->NoDirect3D = 1;
   if (DispSys_HasObject()) {
-    int32_t previous = DrawState.Target;
+    int32_t previous = d->Target;
     ChangeScreenMode(-1, -1, -1, 1, -1);
-    if (previous == DRAW_TARGET_BACK || previous == DRAW_TARGET_FRONT)
-      SetDrawTargetInternal(previous);
+    if (previous == DRAW_TARGET_BACK || previous == DRAW_TARGET_FRONT) Disp_SetDrawTarget(previous);
   }
   return 0;
 }
@@ -313,15 +336,9 @@ int InitDisplay(void) {
   if (DispSys_HasObject()) return -1;
   WriteLog("DirectDraw 関連の初期化を行います\n");
   IndentLog();
-  if (d->SoftwareRenderMode) {
-    SetTexturesWanted(0);
-    SetDrawTargetMode(0);
-  }
+  if (d->SoftwareRenderMode) Disp_UseSoftwareStores();
   if (DispSys_CreateObject() != 0) ExitWithError("DirectDrawオブジェクトの作成に失敗しました");
-  /* Hardware mode binds a clipper to the window here. */
-  if (d->ScreenWidth == 0) d->ScreenWidth = 640;
-  if (d->ScreenHeight == 0) d->ScreenHeight = 480;
-  if (d->ScreenColorBits == 0) d->ScreenColorBits = 16;
+  Display_RequestedMode(&d->ScreenWidth, &d->ScreenHeight, &d->ScreenColorBits);
   d->TargetColorBits = d->ScreenColorBits;
   if (!d->SoftwareRenderMode && !DispSys_HardwareScreensBuilt()) {
     /* No hardware screens on this platform yet: fail before touching the
@@ -332,16 +349,16 @@ int InitDisplay(void) {
     ShutdownDisplay();
     return -1;
   }
-  /* -2 means the mode fell back to 640 x 480 x 16 and runs: a start-up. */
+  /* -2 means the mode fell back to the default mode and runs: a start-up. */
   if (ChangeScreenMode(-1, -1, -1, 1, -1) == -1) {
     UnindentLog();
     ShutdownDisplay();
     return -1;
   }
   d->Started = 1;
-  SetDrawTargetInternal(DRAW_TARGET_BACK);
-  ClearDrawTargetInternal();
-  SetDrawTargetInternal(DRAW_TARGET_FRONT);
+  Disp_SetDrawTarget(DRAW_TARGET_BACK);
+  Disp_ClearDrawTarget();
+  Disp_SetDrawTarget(DRAW_TARGET_FRONT);
   /* No movie playback: no overlay surface. */
   WriteLog("オーバーレイサーフェスは使用しません\n");
   UnindentLog();
@@ -357,7 +374,7 @@ int StartDisplayWithFallback(void *) {
     SetSoftwareRenderMode(0);
     if (InitDisplay() != 0) ExitWithError("DirectDraw の初期化に失敗しました");
   }
-  SetGraphicsStarted(1);
+  if (DisplayHooks.GraphicsReady) DisplayHooks.GraphicsReady();
   return 0;
 }
 
@@ -366,8 +383,7 @@ int ShutdownDisplay(void) {
   if (!d->SoftwareRenderMode && !DispSys_HasObject()) return 0;
   WriteLog("DirectDraw 関連の終了処理をおこないます\n");
   IndentLog();
-  EndGraphics();
-  DeleteAllSurface2D();
+  Disp_EndGraphics(0);
   Disp_ReleaseScreenSurfaces();
   WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
   DispSys_ReleaseObject();
@@ -384,8 +400,7 @@ int ShutdownDisplay(void) {
 }
 
 int RestoreLostScreenSurfaces(void) {
-  /* MEMIMG screens cannot be lost; DirectDraw screens arrive with the
-   * hardware path. */
+  /* MEMIMG screens cannot be lost, and they are the only screens made. */
   return DispSys_HasObject() ? 0 : -1;
 }
 
@@ -402,10 +417,9 @@ int RebuildDisplay(void) {
     Disp_ReapplyDisplayMode();
   }
   Disp_CreateScreenSurfaces();
-  int32_t target = DrawState.Target;
-  SelectDisplayTarget(target, target);
-  ClearDrawTargetInternal();
+  if (DisplayHooks.ReselectDrawTarget) DisplayHooks.ReselectDrawTarget();
+  Disp_ClearDrawTarget();
   PresentScreenInternal();
-  FlagGraphsForReload();
+  if (DisplayHooks.ReloadGraphs) DisplayHooks.ReloadGraphs();
   return 0;
 }

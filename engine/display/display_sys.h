@@ -11,7 +11,7 @@
 
 #include <stdint.h>
 
-#include "memimg.h"
+#include "../render/memimg.h"
 
 /* The DirectDraw object (software mode keeps it only for the vertical
  * blank). 0, or -1 after logging the failure text. */
@@ -19,8 +19,9 @@ int DispSys_CreateObject(void);
 void DispSys_ReleaseObject(void);
 int DispSys_HasObject(void);
 
-/* Hardware screens: primary and back surfaces with a Z buffer. Not built on
- * any platform yet: start-up falls back to software mode. */
+/* Hardware screens: primary and back surfaces with a Z buffer. No platform
+ * file makes them (DispSys_HardwareScreensBuilt is 0), so start-up always
+ * falls back to software mode. */
 int DispSys_HardwareScreensBuilt(void);
 int DispSys_CreateHardwareScreens(void);
 

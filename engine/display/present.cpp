@@ -16,11 +16,9 @@
 #include "../core/log.h"
 #include "../core/sys.h"
 #include "../core/sysinfo.h"
-#include "../graphics/graph.h"
 #include "../window/window.h"
 #include "display.h"
 #include "display_sys.h"
-#include "surface2d.h"
 
 enum {
   REFRESH_MIN_HZ = 60,       /* lower VREFRESH values mean "unknown" */
@@ -72,8 +70,8 @@ void Display_MeasureRefresh(void) {
     d->MinVSyncWaitMs = -1;
     return;
   }
-  /* The frame-time measurement over GetScanLine arrives with the hardware
-   * screens; without it vertical-sync waits do not sleep. */
+  /* No frame-time measurement over GetScanLine: vertical-sync waits do not
+   * sleep, and presentation is paced by the clock. */
   WriteLog("１フレームの時間を正常に取得できませんでした\n");
   d->MinVSyncWaitMs = d->FramePeriodMs < 0 ? -1 : (2 * d->FramePeriodMs - 4) / 3;
 }
@@ -122,7 +120,7 @@ int WaitVerticalBlanks(int count) {
 static int Disp_PresentByBlit(void) {
   DisplayStateRecord *d = &DisplayState;
   if (!Disp_HasDisplay()) return -1;
-  if (DrawState.Target == DRAW_TARGET_FRONT) {
+  if (d->Target == DRAW_TARGET_FRONT) {
     d->FrameCounter++;
     return WaitVerticalBlanks(1);
   }
@@ -148,8 +146,8 @@ static int Disp_PresentByBlit(void) {
 int PresentScreenInternal(void) {
   if (!Disp_HasDisplay()) return -1;
   WaitWhileInactive();
-  /* Flipping full-screen chains arrive with the hardware screens; software
-   * mode and windows present by blit. */
+  /* Only software mode runs, and it presents by blit, in a window and in
+   * full screen alike: there is no flipping chain. */
   return Disp_PresentByBlit();
 }
 
@@ -160,29 +158,23 @@ int PresentScreen(void) {
   return r;
 }
 
-int SelectDisplayTarget(int32_t newTarget, int32_t) {
+int SelectDisplayTarget(int32_t target, MEMIMG *image, MEMIMG *depth) {
   DisplayStateRecord *d = &DisplayState;
   d->TargetMemImg = NULL;
   d->TargetZMemImg = NULL;
   d->TargetSurface = NULL;
   d->TargetOffsetX = d->TargetOffsetY = 0;
-  if (newTarget == DRAW_TARGET_FRONT) {
+  if (target == DRAW_TARGET_FRONT) {
     d->TargetMemImg = d->ScreenIsMemImg ? &d->PrimaryMemImg : NULL;
-  } else if (newTarget == DRAW_TARGET_BACK) {
+  } else if (target == DRAW_TARGET_BACK) {
     d->TargetMemImg = d->ScreenIsMemImg ? &d->BackMemImg : NULL;
     d->TargetZMemImg = d->ScreenIsMemImg ? &d->ZBufferMemImg : NULL;
   } else {
-    GraphRecord *g = GetGraphRecord(newTarget);
-    if (!g) return -1;
-    if (g->Kind.TexturedFlag) return -1; /* render-target textures arrive with Direct3D */
-    Surface2D *entry = g->PieceCount > 0 ? GetSurface2D(g->PieceHandles[0]) : NULL;
-    if (!entry) return -1;
-    SurfaceImage *image = GetSurfaceImage(entry->SurfaceImage);
-    if (!image || !image->Software) return -1;
-    d->TargetMemImg = &image->Image;
-    image->Image.RunsValid = 0; /* drawing into it outdates its transparency runs */
-    if (image->DepthImage.Pixels) d->TargetZMemImg = &image->DepthImage;
+    if (!image) return -1;
+    d->TargetMemImg = image;
+    d->TargetZMemImg = depth;
   }
+  d->Target = target;
   d->TargetInVideoMemory = 0;
   return 0;
 }

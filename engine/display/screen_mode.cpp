@@ -7,14 +7,25 @@
  * standard format of the target depth in software mode, the screen's own
  * format otherwise.
  */
+#include <stddef.h>
+
 #include "../core/apilock.h"
 #include "../core/log.h"
 #include "display.h"
 
 DisplayStateRecord DisplayState;
 
+void Display_RequestedMode(int *width, int *height, int *bits) {
+  const DisplayStateRecord *d = &DisplayState;
+  if (width) *width = d->ScreenWidth ? d->ScreenWidth : DEFAULT_SCREEN_WIDTH;
+  if (height) *height = d->ScreenHeight ? d->ScreenHeight : DEFAULT_SCREEN_HEIGHT;
+  if (bits) *bits = d->ScreenColorBits ? d->ScreenColorBits : DEFAULT_SCREEN_BITS;
+}
+
 int Display_RequestedColorBits(void) {
-  return DisplayState.ScreenColorBits ? DisplayState.ScreenColorBits : 16;
+  int bits;
+  Display_RequestedMode(NULL, NULL, &bits);
+  return bits;
 }
 
 int SetTempPrimaryFlag(int flag) {
@@ -33,14 +44,15 @@ int SetNoDirect3D(int flag) {
 }
 
 int GetScreenSize(int32_t *width, int32_t *height) {
-  if (width) *width = DisplayState.ScreenWidth ? DisplayState.ScreenWidth : DEFAULT_SCREEN_WIDTH;
-  if (height)
-    *height = DisplayState.ScreenHeight ? DisplayState.ScreenHeight : DEFAULT_SCREEN_HEIGHT;
+  int w, h;
+  Display_RequestedMode(&w, &h, NULL);
+  if (width) *width = w;
+  if (height) *height = h;
   return 0;
 }
 
 int GetTargetColorBits(void) {
-  return DisplayState.TargetColorBits ? DisplayState.TargetColorBits : 16;
+  return DisplayState.TargetColorBits ? DisplayState.TargetColorBits : DEFAULT_SCREEN_BITS;
 }
 
 const ColorFormat *Display_DrawingFormat(void) {
@@ -94,7 +106,9 @@ static int Display_SetScreenMode(int width, int height, int bits, int refresh) {
   if (now[0] == width && now[1] == height && now[2] == bits && now[3] == refresh) return 0;
   const int changed =
       now[0] != before[0] || now[1] != before[1] || now[2] != before[2] || now[3] != before[3];
-  if (changed && now[0] == 640 && now[1] == 480 && now[2] == 16 && now[3] == 0) return -2;
+  if (changed && now[0] == DEFAULT_SCREEN_WIDTH && now[1] == DEFAULT_SCREEN_HEIGHT &&
+      now[2] == DEFAULT_SCREEN_BITS && now[3] == 0)
+    return -2;
   return -1;
 }
 

@@ -7,7 +7,7 @@
  * the application is inactive, then hand the request to the device that
  * holds the graph. 2D graphs go to the 2D-surface path (plain drawing) or
  * straight to the software renderer (stretched and free-form drawing);
- * texture graphs go to the Direct3D path once it exists. In software mode
+ * texture graphs, which need the Direct3D path, are never made. In software mode
  * the front screen is the window itself, so drawing there first reads the
  * window back and afterwards shows the touched rectangle.
  */
@@ -15,7 +15,7 @@
 
 #include "../core/apilock.h"
 #include "../display/display.h"
-#include "../display/surface2d.h"
+#include "surface2d.h"
 #include "../window/window.h"
 #include "draw.h"
 #include "graph.h"
@@ -68,6 +68,25 @@ int SetClipArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   return 0;
 }
 
+/* Selects target in the devices: a screen as it is, a graph through the
+ * software store of its one piece (texture targets need Direct3D). */
+static int Draw_SelectDeviceTarget(int32_t target) {
+  MEMIMG *image = NULL, *depth = NULL;
+  GraphRecord *g = target >= 0 ? GetGraphRecord(target) : NULL;
+  if (g && !g->Kind.TexturedFlag && g->PieceCount > 0) {
+    Surface2D *entry = GetSurface2D(g->PieceHandles[0]);
+    SurfaceImage *store = entry ? GetSurfaceImage(entry->SurfaceImage) : NULL;
+    if (store && store->Software) {
+      image = &store->Image;
+      image->RunsValid = 0; /* drawing into it outdates its transparency runs */
+      if (store->DepthImage.Pixels) depth = &store->DepthImage;
+    }
+  }
+  return SelectDisplayTarget(target, image, depth);
+}
+
+void Draw_ReselectTarget(void) { Draw_SelectDeviceTarget(DrawState.Target); }
+
 int SetDrawTargetInternal(int32_t target) {
   DrawStateRecord *s = &DrawState;
   if (!IsGraphicsStarted()) return -1;
@@ -83,9 +102,9 @@ int SetDrawTargetInternal(int32_t target) {
     s->WindowRect.Left = c[0], s->WindowRect.Top = c[1];
     s->WindowRect.Right = c[2], s->WindowRect.Bottom = c[3];
   }
-  if (SelectDisplayTarget(target, previous) != 0) {
+  if (Draw_SelectDeviceTarget(target) != 0) {
     s->Target = previous;
-    SelectDisplayTarget(previous, previous);
+    Draw_SelectDeviceTarget(previous);
     return -1;
   }
   int32_t w, h;
@@ -96,7 +115,6 @@ int SetDrawTargetInternal(int32_t target) {
   else
     SetClipArea(s->RequestedArea.Left, s->RequestedArea.Top, s->RequestedArea.Right,
                 s->RequestedArea.Bottom);
-  /* The 3D view for the target is handed to Direct3D here once it exists. */
   return 0;
 }
 
@@ -201,7 +219,9 @@ int DrawImageStretched(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t h
   MEMIMG *source = Draw_GraphMemImg(g, &view);
   if (source && DisplayState.TargetMemImg) {
     RectInt rect = {x1, y1, x2, y2};
-    PaintMemImgScaled(DisplayState.TargetMemImg, source, &rect, trans, blend);
+    DrawParams params;
+    GetDrawParams(&params);
+    PaintMemImgScaled(DisplayState.TargetMemImg, source, &rect, trans, blend, &params);
     r = 0;
   }
   Draw_End(&bounds);
@@ -244,8 +264,10 @@ int DrawImageFourCorners(float x1, float y1, float x2, float y2, float x3, float
     MemImgVertex bl = {Draw_Trunc(x4), Draw_Trunc(y4), 0, h};
     MemImgVertex br = {Draw_Trunc(x3), Draw_Trunc(y3), w, h};
     MemImgVertex first[3] = {tl, tr, bl}, second[3] = {tr, br, bl};
-    PaintMemImgTriangle(DisplayState.TargetMemImg, source, first, trans, blend, 0);
-    PaintMemImgTriangle(DisplayState.TargetMemImg, source, second, trans, blend, 0);
+    DrawParams params;
+    GetDrawParams(&params);
+    PaintMemImgTriangle(DisplayState.TargetMemImg, source, first, trans, blend, 0, &params);
+    PaintMemImgTriangle(DisplayState.TargetMemImg, source, second, trans, blend, 0, &params);
     r = 0;
   }
   Draw_End(&bounds);

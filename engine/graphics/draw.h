@@ -11,6 +11,8 @@
 #include "draw_state.h"
 
 int SetDrawTargetInternal(int32_t target);
+/* Selects the current draw target into new screens. */
+void Draw_ReselectTarget(void);
 int SetClipArea(int32_t left, int32_t top, int32_t right, int32_t bottom);
 int ClearDrawTargetInternal(void);
 int DrawImageInternal(int32_t x, int32_t y, int32_t handle, int trans);

@@ -1,6 +1,5 @@
 /*
- * draw_state.cpp - the draw state record, its defaults and setters, and
- * ClipRectangle.
+ * draw_state.cpp - the draw state record, its defaults and setters.
  */
 #include <string.h>
 
@@ -29,18 +28,11 @@ void ResetDrawState(void) {
 
 void GetClipArea(RectInt *out) { *out = DrawState.DrawArea; }
 
-static void Draw_Limit(int32_t *v, int32_t nearEdge, int32_t farEdge) {
-  if (*v > farEdge) *v = farEdge;
-  if (*v < nearEdge) *v = nearEdge;
-}
-
-void ClipRectangle(RectInt *rect, const RectInt *bounds) {
-  if (rect->Right < rect->Left) rect->Right = rect->Left;
-  if (rect->Bottom < rect->Top) rect->Bottom = rect->Top;
-  Draw_Limit(&rect->Bottom, bounds->Top, bounds->Bottom);
-  Draw_Limit(&rect->Top, bounds->Top, bounds->Bottom);
-  Draw_Limit(&rect->Right, bounds->Left, bounds->Right);
-  Draw_Limit(&rect->Left, bounds->Left, bounds->Right);
+void GetDrawParams(DrawParams *out) {
+  out->DrawArea = DrawState.DrawArea;
+  out->BlendMode = DrawState.BlendMode;
+  out->BlendValue = DrawState.BlendValue;
+  out->BrightColor = DrawState.BrightColor;
 }
 
 int SetBlendState(int32_t mode, int32_t value) {

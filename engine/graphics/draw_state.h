@@ -1,7 +1,6 @@
 /*
  * draw_state.h - the engine-wide draw state: target, draw area, blend mode
- * and value, bright colour, blend graph and filter mode, and the rectangle
- * clipping rule every drawing path uses.
+ * and value, bright colour, blend graph and filter mode.
  *
  * Target, window rectangle, draw area, requested area, the area-empty flag
  * and the target size are written only by the drawing front-end
@@ -12,28 +11,8 @@
 
 #include <stdint.h>
 
-/* Right and bottom are exclusive. */
-struct RectInt {
-  int32_t Left, Top, Right, Bottom;
-};
-
-struct RectFloat {
-  float Left, Top, Right, Bottom;
-};
-
-/* Blend modes shared by every device. */
-enum {
-  BLEND_NONE = 0,
-  BLEND_ALPHA = 1,
-  BLEND_ADD = 2,
-  BLEND_SUBTRACT = 3,
-  BLEND_MULTIPLY = 4,
-  BLEND_ADD_INNER = 5, /* the add step inside subtract */
-  BLEND_KEEP_TARGET = 8,
-  BLEND_INVERT = 9,
-};
-
-enum { DRAW_TARGET_BACK = -2, DRAW_TARGET_FRONT = -4 };
+#include "../display/display.h"
+#include "../render/draw_params.h"
 
 struct DrawStateRecord {
   int32_t Target;
@@ -76,7 +55,8 @@ extern DrawStateHooks DrawHooks;
 
 void ResetDrawState(void);
 void GetClipArea(RectInt *out);
-void ClipRectangle(RectInt *rect, const RectInt *bounds);
+/* What a renderer call needs of the draw state. */
+void GetDrawParams(DrawParams *out);
 int SetBlendState(int32_t mode, int32_t value);
 int SetTintRgb(int32_t red, int32_t green, int32_t blue);
 void SetTintColorValue(uint32_t rgb);

@@ -18,7 +18,8 @@
 #include "../core/log.h"
 #include "../core/memory.h"
 #include "../display/display.h"
-#include "../display/surface2d.h"
+#include "surface2d.h"
+#include "draw_state.h"
 #include "font_sys.h"
 #include "graph.h"
 

@@ -14,7 +14,7 @@
 #include "../core/engine.h"
 #include "../core/memory.h"
 #include "../display/display.h"
-#include "../display/surface2d.h"
+#include "surface2d.h"
 #include "font.h"
 #include "font_sys.h"
 #include "graph.h"
@@ -317,10 +317,9 @@ int CreateFontCaches(int32_t handle) {
     memset(&kind, 0, sizeof(kind));
     kind.AlphaChFlag = (f->Type & FONT_TYPE_ANTIALIAS) ? 1 : 0;
     kind.SysMemoryFlag = 1;
-    kind.ColorBitDepth =
-        (uint8_t)(DisplayState.TargetColorBits ? DisplayState.TargetColorBits : 16);
-    int32_t w = DisplayState.ScreenWidth ? DisplayState.ScreenWidth : DEFAULT_SCREEN_WIDTH;
-    int32_t h = DisplayState.ScreenHeight ? DisplayState.ScreenHeight : DEFAULT_SCREEN_HEIGHT;
+    kind.ColorBitDepth = (uint8_t)GetTargetColorBits();
+    int32_t w, h;
+    GetScreenSize(&w, &h);
     f->TextScreen = AddSurface2D(w, h, 0, 0, -1, nullptr, 0, 0, &kind);
     if (f->TextScreen == -1) return -1;
     SetSurface2DNotifyFlag(f->TextScreen, &f->TextScreenLost);

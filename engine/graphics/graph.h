@@ -15,7 +15,7 @@
 
 #include <stdint.h>
 
-#include "../display/memimg.h"
+#include "../render/memimg.h"
 #include "image.h"
 
 enum {
@@ -75,6 +75,9 @@ struct SurfaceImage {
 typedef int (*GraphReloadHandler)(void);
 
 /* Module. */
+/* Fills the display's and the window's hooks into graphics
+ * (graphics_hooks.cpp). */
+void InstallGraphicsHooks(void);
 int StartGraphics(void);
 int EndGraphics(void);
 int IsGraphicsStarted(void);

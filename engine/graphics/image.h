@@ -1,10 +1,9 @@
 /*
- * image.h - pixel layouts (ColorFormat), decoded images (GraphImage) and the
- * image decoders.
+ * image.h - the image decoders, the decoder chain and loading by file name.
  *
  * Decoders produce pixels in the file's own layout (8-bit palette, 16-, 24-
  * or 32-bit direct colour); conversion into a screen or texture layout is
- * TransferPixels' job (transfer.h). Every decoder reads only through a
+ * TransferPixels' job (render/transfer.h). Every decoder reads only through a
  * ByteSource and keeps no state between calls.
  */
 #ifndef ZEMLO_GRAPHICS_IMAGE_H
@@ -13,47 +12,11 @@
 #include <stdint.h>
 
 #include "../file/byte_source.h"
+#include "../render/color_format.h"
 
 enum {
-  COLOR_TABLE_SIZE = 256,
-  ALPHA_NAME_SIZE = 260,       /* companion name buffer, terminator included */
-  IMAGE_MAX_SIDE = 32768,      /* larger widths or heights are refused */
-  IMAGE_MAX_BYTES = 256 << 20, /* largest pixel block a decoder allocates */
+  ALPHA_NAME_SIZE = 260, /* companion name buffer, terminator included */
 };
-
-struct ColorFormat {
-  uint16_t ColorBitDepth;
-  uint16_t BytesPerPixel;
-  uint8_t RedBits, GreenBits, BlueBits, AlphaBits;
-  uint8_t RedShift, GreenShift, BlueShift, AlphaShift;
-  uint32_t RedBitmask, GreenBitmask, BlueBitmask, AlphaBitmask;
-  uint32_t SpareBitmask;
-  uint8_t ColorTable[COLOR_TABLE_SIZE][4]; /* blue, green, red, 0 */
-  uint8_t SpareShift, SpareBits;
-};
-
-struct GraphImage {
-  ColorFormat Format;
-  int32_t Width, Height;
-  int32_t Pitch;
-  void *Pixels; /* tracked block, top row first */
-};
-
-/* Format operations. */
-void SetPalette8Format(ColorFormat *format);
-void SetGrey8Format(ColorFormat *format);
-void SetRgb24Format(ColorFormat *format);
-void SetArgb32Format(ColorFormat *format);
-void SetFormatFromMasks(ColorFormat *format, int32_t bitCount, uint32_t redMask, uint32_t greenMask,
-                        uint32_t blueMask, uint32_t alphaMask);
-void UpdateSpareBitmask(ColorFormat *format);
-uint32_t ComposePixel(const ColorFormat *format, int32_t r, int32_t g, int32_t b, int32_t a);
-uint32_t RepackPixel(const ColorFormat *to, const ColorFormat *from, uint32_t pixel);
-
-/* GraphImage operations. */
-int CreateRgb24GraphImage(int32_t width, int32_t height, GraphImage *image);
-void ReleaseGraphImage(GraphImage *image);
-void FillGraphImage(GraphImage *image, int32_t r, int32_t g, int32_t b, int32_t a);
 
 /* Decoders: 0 when the data was recognised and decoded, -1 otherwise (the
  * image is left without a pixel block). Data that carries a decoder's magic

@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "../display/memimg.h"
+#include "../render/memimg.h"
 #include "draw_state.h"
 
 /* Mode 1 draws into dest (clipped to clip and the image), mode 0 only

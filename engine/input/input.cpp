@@ -263,3 +263,5 @@ int GetMousePosition(int *x, int *y) {
   LeaveApiLock();
   return 0;
 }
+
+void InstallInputHooks(void) { WindowHooks.ReacquireInput = ReacquireInputDevices; }

@@ -101,6 +101,8 @@ int InitializeInput(void);
 void ShutdownInput(void);
 /* Called by the window procedure whenever the activation changes. */
 void ReacquireInputDevices(void);
+/* Fills the window's hook into input. */
+void InstallInputHooks(void);
 int UpdateKeyState(void);    /* 1 when the key table was refreshed, else 0 */
 int UpdatePadState(int pad); /* pad index 0..7; 0, or -1 */
 int GetPadInputBits(int padType);

@@ -82,12 +82,56 @@ struct CharBufferRecord {
 };
 extern CharBufferRecord CharBuffer;
 
-/* ---- window (window_win32.cpp; no-ops in the headless build) ------------ */
+/* ---- what the window tells the layers above ------------------------------ */
+/* The display, graphics and input layers fill their entries when the
+ * engine starts; an empty entry means nobody above listens. */
+struct WindowHooksRecord {
+  /* The screen mode the window is built for, with unset parts already
+   * given their defaults; bits may be null. */
+  void (*ScreenMode)(int *width, int *height, int *bits);
+  /* 1 while a display runs. */
+  int (*DisplayStarted)(void);
+  /* The display follows a change of WindowModeFlag; its result. */
+  int (*ApplyScreenMode)(void);
+  /* WM_PAINT in window mode: the last finished frame is shown again. */
+  void (*ShowLastFrame)(void);
+  /* The window moved: a draw target on the window follows it. */
+  void (*WindowMoved)(void);
+  /* The desktop's display mode changed under the window. */
+  void (*RebuildDisplay)(void);
+  /* The activation changed: input devices are acquired again. */
+  void (*ReacquireInput)(void);
+};
+
+extern WindowHooksRecord WindowHooks;
+
+/* ---- window (window.cpp over the platform file) ------------------------- */
 int CreateMainWindow(void);
 void CloseMainWindow(void);
+/* Sizes the window so its client area shows the screen at the window scale. */
 void FitWindowToClient(void);
 int GetClientScreenRect(int rect[4]);
 void BringToForeground(void *window, int topmost);
+
+/* ---- message decisions (window_events.cpp) ------------------------------ */
+/* What the window procedure does; the Win32 handlers carry them out. */
+enum { PAINT_NOTHING = 0, PAINT_BLACK = 1, PAINT_LAST_FRAME = 2 };
+enum { DISPLAY_CHANGE_IGNORE = 0, DISPLAY_CHANGE_CLOSE = 1, DISPLAY_CHANGE_REBUILD = 2 };
+
+/* WM_MOVE to client origin (x, y): the client rectangle follows in window
+ * mode, and so does a draw target on the window once the engine runs. */
+void Win_HandleMove(int x, int y);
+/* WM_PAINT: black before the engine runs, the last frame afterwards,
+ * nothing in full screen. PAINT_LAST_FRAME has been shown when it returns. */
+int Win_HandlePaint(void);
+/* WM_DISPLAYCHANGE to width x height x bits: a window whose screen no longer
+ * fits (or whose colours cannot be kept) is closed; any other change of
+ * the desktop under a running engine rebuilds the display. The caller posts
+ * WM_CLOSE for DISPLAY_CHANGE_CLOSE; a rebuild has run when it returns. */
+int Win_HandleDisplayChange(int bits, int width, int height);
+/* WM_ACTIVATE / WM_ACTIVATEAPP: active, and whether the window was
+ * minimised (HIWORD of wParam). */
+void Win_HandleActivate(int active, int minimized);
 
 /* ---- settings and styles (window_settings.cpp) -------------------------- */
 /* Style and extended style of entry `number` for a mode; the window-mode
@@ -95,8 +139,8 @@ void BringToForeground(void *window, int topmost);
  * give entry 0. */
 uint32_t Win_WindowStyle(int number, int windowMode, int showStyle);
 uint32_t Win_WindowExStyle(int number, int windowMode);
-/* Screen size the window is built for: the display's mode, 640 x 480 when
- * none was set. */
+/* Screen size the window is built for: the display's mode (0 x 0 without
+ * a display). */
 void Win_ScreenSize(int *width, int *height);
 /* Client size in window mode: trunc(size * scale), scale <= 0 taken as 1. */
 int Win_ScaledSize(int size, double scale);

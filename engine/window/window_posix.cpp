@@ -12,15 +12,15 @@
 enum { HEADLESS_DESKTOP_WIDTH = 1024, HEADLESS_DESKTOP_HEIGHT = 768, HEADLESS_DESKTOP_BITS = 32 };
 
 /* No window, but a desktop the display can measure the screen against. */
-int CreateMainWindow(void) {
+int WinSys_CreateMainWindow(void) {
   WindowState.DesktopWidth = HEADLESS_DESKTOP_WIDTH;
   WindowState.DesktopHeight = HEADLESS_DESKTOP_HEIGHT;
   WindowState.DesktopColorBits = HEADLESS_DESKTOP_BITS;
   return 0;
 }
-void CloseMainWindow(void) {}
-void FitWindowToClient(void) {}
-void BringToForeground(void *, int) {}
+void WinSys_CloseMainWindow(void) {}
+void WinSys_FitWindowToClient(void) {}
+void WinSys_BringToForeground(void *, int) {}
 
 int WinSys_TakeMessage(WinMessage *) { return 0; }
 void WinSys_DispatchTaken(void) {}

@@ -10,7 +10,6 @@
 
 #include "../core/apilock.h"
 #include "../core/log.h"
-#include "../display/display.h"
 #include "window.h"
 #include "window_sys.h"
 
@@ -18,7 +17,7 @@ WindowStateRecord WindowState = {};
 int WindowModeFlag;
 
 /* ---- style tables ------------------------------------------------------- */
-/* Entry 0 is the one in use; the others are kept for completeness. */
+/* Indexed by style number; this program always uses 0 (StyleNumber). */
 static const uint32_t kWindowStyles[WINDOW_STYLE_COUNT] = {
     0x80CA0000, 0x80080000, 0x80080000, 0x80CA0000, 0x80080000, 0x80C80000, 0x80CA0000};
 static const uint32_t kWindowExStyles[WINDOW_STYLE_COUNT] = {0x300, 0x300, 0, 0x80, 0x80, 0x100, 0};
@@ -44,9 +43,8 @@ uint32_t Win_WindowExStyle(int number, int windowMode) {
 
 /* ---- geometry ----------------------------------------------------------- */
 void Win_ScreenSize(int *width, int *height) {
-  int w = DisplayState.ScreenWidth, h = DisplayState.ScreenHeight;
-  *width = w > 0 ? w : DEFAULT_SCREEN_WIDTH;
-  *height = h > 0 ? h : DEFAULT_SCREEN_HEIGHT;
+  *width = *height = 0;
+  if (WindowHooks.ScreenMode) WindowHooks.ScreenMode(width, height, NULL);
 }
 
 int Win_ScaledSize(int size, double scale) {

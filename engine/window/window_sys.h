@@ -15,6 +15,14 @@ struct WinMessage {
   uintptr_t wParam;
 };
 
+/* The main window: created for the settings in WindowState (class, text,
+ * mode, screen size), closed with its class, fitted to the screen size,
+ * brought to the front. */
+int WinSys_CreateMainWindow(void);
+void WinSys_CloseMainWindow(void);
+void WinSys_FitWindowToClient(void);
+void WinSys_BringToForeground(void *window, int topmost);
+
 /* Takes one message of the calling thread: any window's first, then a
  * thread message, then one for the main window. 1 when one was taken; it is
  * kept for WinSys_DispatchTaken. */

@@ -17,9 +17,6 @@
 #include "../core/log.h"
 #include "../core/sys.h"
 #include "../core/sysinfo.h"
-#include "../display/display.h"
-#include "../graphics/draw.h"
-#include "../input/input.h"
 #include "window.h"
 #include "window_sys.h"
 
@@ -141,7 +138,7 @@ static void Win_RestyleForFullScreen(void) {
   Win_FinishRestyle();
 }
 
-void FitWindowToClient(void) {
+void WinSys_FitWindowToClient(void) {
   WindowStateRecord *s = &WindowState;
   HWND h = Win_Main();
   if (!h) return; /* messages sent while the window is being created */
@@ -170,11 +167,11 @@ int WinSys_ApplyWindowMode(void) {
   else
     Win_RestyleForFullScreen();
   int result = 0;
-  if (DisplayState.Started) {
+  if (WindowHooks.DisplayStarted && WindowHooks.DisplayStarted() && WindowHooks.ApplyScreenMode) {
     /* The display re-applies its screen mode for the new window mode; a
      * mode change ends in WM_DISPLAYCHANGE. The wait is bounded: a mode
      * change the desktop does not notice sends none. */
-    result = ChangeScreenMode(-1, -1, -1, 1, -1);
+    result = WindowHooks.ApplyScreenMode();
     uint32_t start = Sys_Milliseconds();
     while (PumpMessages() == 0 && !s->DisplayChangeSeen &&
            (int32_t)(Sys_Milliseconds() - start) < MODE_CHANGE_WAIT_MS) {
@@ -187,23 +184,6 @@ int WinSys_ApplyWindowMode(void) {
 }
 
 /* ---- creation ----------------------------------------------------------- */
-/* Zeroes the window state and the log's line state, keeping the settings
- * made before start-up. */
-static void Win_ResetState(void) {
-  WindowStateRecord *s = &WindowState;
-  char text[WINDOW_TEXT_SIZE], className[WINDOW_TEXT_SIZE];
-  memcpy(text, s->WindowText, sizeof(text));
-  memcpy(className, s->ClassName, sizeof(className));
-  double scale = s->WindowScale;
-  *s = WindowStateRecord();
-  memcpy(s->WindowText, text, sizeof(text));
-  memcpy(s->ClassName, className, sizeof(className));
-  s->WindowScale = scale;
-  QuitRequested = 0;
-  Log.indent = 0;
-  Log.midLine = 0;
-}
-
 static void Win_LogMemory(void) {
   MEMORYSTATUS m;
   m.dwLength = sizeof(m);
@@ -270,12 +250,8 @@ static void Win_AbandonCreation(int classRegistered) {
   s->Creating = 0;
 }
 
-int CreateMainWindow(void) {
+int WinSys_CreateMainWindow(void) {
   WindowStateRecord *s = &WindowState;
-  Win_ResetState();
-  if (!s->ClassName[0])
-    snprintf(s->ClassName, sizeof(s->ClassName), "%s",
-             s->WindowText[0] ? s->WindowText : DEFAULT_CLASS_NAME);
   s->Instance = GetModuleHandleA(NULL);
   s->MainThreadId = GetCurrentThreadId();
 
@@ -336,7 +312,7 @@ int CreateMainWindow(void) {
   BringWindowToTop(h);
   uint32_t start = timeGetTime();
   while ((int32_t)(timeGetTime() - start) < CREATE_SETTLE_MS) PumpMessages();
-  FitWindowToClient();
+  WinSys_FitWindowToClient();
   s->Creating = 0;
 
   s->MessageThreadEnded = 0;
@@ -347,7 +323,7 @@ int CreateMainWindow(void) {
 }
 
 /* ---- foreground and closing --------------------------------------------- */
-void BringToForeground(void *window, int topmost) {
+void WinSys_BringToForeground(void *window, int topmost) {
   HWND h = (HWND)window;
   DWORD mine = GetWindowThreadProcessId(h, NULL);
   DWORD theirs = GetWindowThreadProcessId(GetForegroundWindow(), NULL);
@@ -362,10 +338,9 @@ void BringToForeground(void *window, int topmost) {
     SetWindowPos(Win_Main(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW);
 }
 
-void CloseMainWindow(void) {
+void WinSys_CloseMainWindow(void) {
   WindowStateRecord *s = &WindowState;
   HWND h = Win_Main();
-  if (!h) return;
   SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, TRUE, NULL, SPIF_SENDWININICHANGE);
   WINNLSEnableIME(h, TRUE);
   Win_SetCursorVisible(1);
@@ -379,97 +354,15 @@ void CloseMainWindow(void) {
     if (!IsWindow(h)) QuitRequested = 1;
   }
   UnregisterClassA(s->ClassName, (HINSTANCE)s->Instance);
-  /* The text-input state is released here once text input exists. */
-
-  if (s->MessageThread) {
-    /* The thread may be queued for the lock we hold; wake it so that it
-     * sees the quit request now rather than at its next poll. */
-    WakeApiLockWaiters();
-    while (!s->MessageThreadEnded) Sys_Sleep(1);
-    Sys_JoinThread(s->MessageThread);
-    s->MessageThread = NULL;
-  }
-  if (s->TimerPeriod) Sys_EndTimerPeriod(s->TimerPeriod);
-  s->TimerPeriod = 0;
-  s->MainWindow = NULL;
 }
 
 /* ---- window procedure --------------------------------------------------- */
-static void Win_OnActivate(WPARAM wParam) {
-  WindowState.Active = LOWORD(wParam) != 0;
-  if (WindowState.Creating) return;
-  /* Activated: the display checks for lost surfaces and resets itself in
-   * full-screen mode (these arrive with the display). Deactivated, in
-   * full-screen mode the display minimises the window or ends the program.
-   * Input devices are re-acquired with the cooperation level that fits the
-   * new activation. */
-  if (WindowState.Active) {
-    if (WindowModeFlag || (EngineReadyFlag && HIWORD(wParam) == 0)) ReacquireInputDevices();
-  } else if (WindowModeFlag) {
-    ReacquireInputDevices();
-  }
-}
-
-static void Win_OnMove(LPARAM lParam) {
-  int *c = WindowState.ClientRect;
-  int w = c[2] - c[0], h = c[3] - c[1];
-  c[0] = (short)LOWORD(lParam);
-  c[1] = (short)HIWORD(lParam);
-  c[2] = c[0] + w;
-  c[3] = c[1] + h;
-  /* A front-screen target follows the window: its rectangle and the
-   * draw area are applied again. */
-  if (EngineReadyFlag && DrawState.Target == DRAW_TARGET_FRONT) {
-    const RectInt r = DrawState.RequestedArea;
-    SetDrawTargetInternal(DRAW_TARGET_FRONT);
-    SetClipArea(r.Left, r.Top, r.Right, r.Bottom);
-  }
-}
-
 static void Win_OnPaint(HWND window) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
-  if (WindowModeFlag) {
-    WindowState.Painting = 1;
-    if (!EngineReadyFlag) {
-      FillRect(dc, &ps.rcPaint, (HBRUSH)GetStockObject(BLACK_BRUSH));
-    } else if (DrawState.Target == DRAW_TARGET_BACK) {
-      /* The last finished frame, without waiting for the vertical blank. */
-      int wait = DisplayState.WaitVSync;
-      SetWaitVSync(0);
-      PresentScreenInternal();
-      SetWaitVSync(wait);
-    }
-    WindowState.Painting = 0;
-  }
+  if (Win_HandlePaint() == PAINT_BLACK)
+    FillRect(dc, &ps.rcPaint, (HBRUSH)GetStockObject(BLACK_BRUSH));
   EndPaint(window, &ps);
-}
-
-static void Win_OnDisplayChange(WPARAM wParam, LPARAM lParam) {
-  WindowStateRecord *s = &WindowState;
-  if (WindowModeFlag && !s->ModeChanging) {
-    int bits = (int)wParam, width = LOWORD(lParam), height = HIWORD(lParam);
-    int sw, sh;
-    Win_ScreenSize(&sw, &sh);
-    int sb = Display_RequestedColorBits();
-    if (bits != sb || width != sw || height != sh) {
-      /* The graphics layer's reload function is always installed. */
-      const int restoreRegistered = 1;
-      if (!restoreRegistered || bits == 24 || (bits == 8 && sb != 8) || width < sw || height < sh) {
-        WriteLog(
-            "復元関数が登録されていないためか画面が２４ビットカラーに変更されたため終了します\n");
-        WriteLog("またはスクリーンが小さすぎるためか色ビット数の違いが大きいためか終了します\n");
-        if (!s->ClosePosted) {
-          s->ClosePosted = 1;
-          PostMessageA(Win_Main(), WM_CLOSE, 0, 0);
-        }
-      }
-      else if (EngineReadyFlag) {
-        RebuildDisplay();
-      }
-    }
-  }
-  s->DisplayChangeSeen = 1;
 }
 
 static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -488,22 +381,24 @@ static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam
       QuitRequested = 1;
       break;
     case WM_MOVE:
-      if (WindowModeFlag && !s->ModeChanging) Win_OnMove(lParam);
+      Win_HandleMove((short)LOWORD(lParam), (short)HIWORD(lParam));
       break;
     case WM_SIZE:
-      if (wParam != SIZE_MAXIMIZED) FitWindowToClient();
+      if (wParam != SIZE_MAXIMIZED) WinSys_FitWindowToClient();
       break;
     case WM_ACTIVATEAPP:
-      if (wParam == 0) Win_OnActivate(wParam);
+      if (wParam == 0) Win_HandleActivate(0, 0);
       break;
     case WM_ACTIVATE:
-      Win_OnActivate(wParam);
+      Win_HandleActivate(LOWORD(wParam) != 0, HIWORD(wParam) != 0);
       break;
     case WM_PAINT:
       Win_OnPaint(window);
       break;
     case WM_DISPLAYCHANGE:
-      Win_OnDisplayChange(wParam, lParam);
+      if (Win_HandleDisplayChange((int)wParam, LOWORD(lParam), HIWORD(lParam)) ==
+          DISPLAY_CHANGE_CLOSE)
+        PostMessageA(Win_Main(), WM_CLOSE, 0, 0);
       break;
     case WM_SETCURSOR:
     case WM_MOUSEMOVE:

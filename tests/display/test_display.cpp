@@ -91,6 +91,33 @@ struct Engine {
 
 }  // namespace
 
+TEST_CASE("unset parts of the screen mode stand for 640 x 480 x 16") {
+  DisplayStateRecord saved = DisplayState;
+  const struct {
+    int w, h, bits, wantW, wantH, wantBits;
+  } cases[] = {
+      {0, 0, 0, 640, 480, 16},
+      {256, 160, 0, 256, 160, 16},
+      {0, 160, 32, 640, 160, 32},
+      {320, 0, 8, 320, 480, 8},
+  };
+  for (const auto &c : cases) {
+    DisplayState.ScreenWidth = c.w, DisplayState.ScreenHeight = c.h;
+    DisplayState.ScreenColorBits = c.bits;
+    int w, h, bits;
+    Display_RequestedMode(&w, &h, &bits);
+    CHECK(w == c.wantW);
+    CHECK(h == c.wantH);
+    CHECK(bits == c.wantBits);
+    int32_t sw, sh;
+    GetScreenSize(&sw, &sh);
+    CHECK(sw == c.wantW);
+    CHECK(sh == c.wantH);
+    CHECK(Display_RequestedColorBits() == c.wantBits);
+  }
+  DisplayState = saved;
+}
+
 TEST_CASE("SetScreenMode refuses bad requests before start-up") {
   CHECK(SetScreenMode(640, 480, 24, 60) == -1);
   CHECK(SetScreenMode(0, 480, 16, 60) == -1);

@@ -13,7 +13,7 @@
 #include "core/engine.h"
 #include "core/sys.h"
 #include "display/display.h"
-#include "display/surface2d.h"
+#include "graphics/surface2d.h"
 #include "graphics/graph.h"
 #include "picture_script.h"
 #include "test_support.h"

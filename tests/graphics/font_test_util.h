@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "display/display.h"
-#include "display/memimg.h"
+#include "render/memimg.h"
 #include "graphics/draw_state.h"
 #include "graphics/font.h"
 #include "graphics/font_sys.h"

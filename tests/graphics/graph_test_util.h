@@ -19,8 +19,8 @@
 
 #include "core/memory.h"
 #include "display/display.h"
-#include "display/memimg.h"
-#include "display/surface2d.h"
+#include "render/memimg.h"
+#include "graphics/surface2d.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph.h"
 #include "test_support.h"

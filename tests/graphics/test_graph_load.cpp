@@ -10,7 +10,7 @@
 #include "file/file_sys.h"
 #include "file/zpk_format.h"
 #include "graph_test_util.h"
-#include "graphics/transfer.h"
+#include "render/transfer.h"
 #include "image_test_util.h"
 #include "zemlo.h"
 #include "zpk/zpk_pack.h"

@@ -4,6 +4,8 @@
  */
 #include <doctest/doctest.h>
 
+#include <string.h>
+
 #include <string>
 
 #include "../file/file_test_support.h"
@@ -51,4 +53,25 @@ TEST_CASE("images load by name, and the alpha companion is found next to them") 
   CHECK(image.Pixels == nullptr);
   CHECK(CountOpenInputFiles() == 0);
   CHECK(TrackedMemory.blockCount == blocks);
+}
+
+TEST_CASE("alpha companion names put _a before the last point of the whole name") {
+  struct Case {
+    const char *name, *want;
+  };
+  const Case cases[] = {{"DATA\\back.png", "DATA\\back_a.png"},
+                        {"DATA\\table.bmp", "DATA\\table_a.bmp"},
+                        {"DATA\\logo", "DATA\\logo_a"},
+                        {"a.b\\c", "a_a.b\\c"},
+                        {"x.tar.gz", "x.tar_a.gz"}};
+  for (const Case &c : cases) {
+    char out[ALPHA_NAME_SIZE];
+    REQUIRE(MakeAlphaCompanionName(c.name, out) == 0);
+    CHECK(std::string(out) == c.want);
+  }
+  std::string fits(ALPHA_NAME_SIZE - 3, 'x'), tooLong(ALPHA_NAME_SIZE - 2, 'x');
+  char out[ALPHA_NAME_SIZE];
+  CHECK(MakeAlphaCompanionName(fits.c_str(), out) == 0);
+  CHECK(strlen(out) == ALPHA_NAME_SIZE - 1);
+  CHECK(MakeAlphaCompanionName(tooLong.c_str(), out) == -1);
 }

@@ -2,7 +2,6 @@
 
 #include <initializer_list>
 
-#include "display/display.h"
 #include "window/window.h"
 
 #ifdef _WIN32
@@ -106,17 +105,4 @@ TEST_CASE("window geometry") {
   CHECK(Win_ScaledSize(255, 1.5) == 382); /* truncated */
   CHECK(Win_ScaledSize(256, 0.0) == 256);
   CHECK(Win_ScaledSize(256, -2.0) == 256);
-
-  DisplayStateRecord saved = DisplayState;
-  int w, h;
-  DisplayState.ScreenWidth = DisplayState.ScreenHeight = 0;
-  Win_ScreenSize(&w, &h);
-  CHECK(w == 640);
-  CHECK(h == 480);
-  DisplayState.ScreenWidth = 256;
-  DisplayState.ScreenHeight = 160;
-  Win_ScreenSize(&w, &h);
-  CHECK(w == 256);
-  CHECK(h == 160);
-  DisplayState = saved;
 }

@@ -16,7 +16,7 @@
 
 #include "file/byte_source.h"
 #include "graphics/image.h"
-#include "graphics/transfer.h"
+#include "render/transfer.h"
 
 /* The whole file, or null when it cannot be read. */
 static unsigned char *Tool_ReadFile(const char *path, long *size) {

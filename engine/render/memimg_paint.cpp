@@ -325,9 +325,9 @@ static PaintRowFn MemPaint_Select(int type32, int src, int op, int tint, int ble
 /* ---- choosing the operation ---------------------------------------------- */
 
 /* Resolves the draw state into an operation: -1 when nothing is drawn. */
-static int MemPaint_ResolveOp(int type32, int src, int tint, int blend, int trans,
-                              PaintContext *c) {
-  int mode = DrawState.BlendMode, value = DrawState.BlendValue;
+static int MemPaint_ResolveOp(const DrawParams *p, int type32, int src, int tint, int blend,
+                              int trans, PaintContext *c) {
+  int mode = p->BlendMode, value = p->BlendValue;
   if (mode < BLEND_NONE || mode > BLEND_MULTIPLY) return -1;
   if (value <= 0 && (mode == BLEND_ALPHA || mode == BLEND_ADD || mode == BLEND_SUBTRACT)) return -1;
   if (value > 255) value = 255;
@@ -361,9 +361,9 @@ static int MemPaint_ResolveOp(int type32, int src, int tint, int blend, int tran
 }
 
 /* Tint, solid colour and palette preparation shared by the entry points. */
-static int MemPaint_Prepare(PaintContext *c, const MEMIMG *dest) {
+static int MemPaint_Prepare(PaintContext *c, const MEMIMG *dest, const DrawParams *p) {
   memset(c, 0, sizeof(*c));
-  uint32_t bright = DrawState.BrightColor & 0xFFFFFF;
+  uint32_t bright = p->BrightColor & 0xFFFFFF;
   c->Bright[0] = (int32_t)(bright >> 16 & 255);
   c->Bright[1] = (int32_t)(bright >> 8 & 255);
   c->Bright[2] = (int32_t)(bright & 255);
@@ -392,7 +392,7 @@ static const uint8_t *MemPaint_RunRow(PaintRowFn row, uint8_t *dst, const uint8_
 }
 
 void PaintMemImg(MEMIMG *dest, const MEMIMG *source, int32_t x, int32_t y, int trans,
-                 const MEMIMG *blendImage) {
+                 const MEMIMG *blendImage, const DrawParams *params) {
   if (!MemPaint_IsColourTarget(dest) || source->InitMark != MEMIMG_INIT_MARK ||
       source->PixelType != dest->PixelType)
     return;
@@ -401,12 +401,12 @@ void PaintMemImg(MEMIMG *dest, const MEMIMG *source, int32_t x, int32_t y, int t
        blendImage->Width < source->Width || blendImage->Height < source->Height))
     blendImage = NULL; /* a blend image that does not cover the source is not read */
   PaintContext c;
-  int type32 = MemPaint_Prepare(&c, dest);
+  int type32 = MemPaint_Prepare(&c, dest, params);
   int src = source->UsePalette ? SRC_PALETTE : source->UseAlpha ? SRC_ALPHA : SRC_PLAIN;
-  int tint = (DrawState.BrightColor & 0xFFFFFF) != 0xFFFFFF;
+  int tint = (params->BrightColor & 0xFFFFFF) != 0xFFFFFF;
   int blend = blendImage != NULL;
-  if (src == SRC_ALPHA && DrawState.BlendMode == BLEND_MULTIPLY) trans = 0; /* a = 0 is drawn */
-  int op = MemPaint_ResolveOp(type32, src, tint, blend, trans, &c);
+  if (src == SRC_ALPHA && params->BlendMode == BLEND_MULTIPLY) trans = 0; /* a = 0 is drawn */
+  int op = MemPaint_ResolveOp(params, type32, src, tint, blend, trans, &c);
   if (op < 0) return;
   c.TransColor = source->UsePalette ? (source->TransColor & 0xFF)
                  : type32           ? source->TransColor
@@ -418,7 +418,7 @@ void PaintMemImg(MEMIMG *dest, const MEMIMG *source, int32_t x, int32_t y, int t
   }
 
   RectInt r = {x, y, x + source->Width, y + source->Height};
-  RectInt area = DrawState.DrawArea;
+  RectInt area = params->DrawArea;
   RectInt bounds = {0, 0, dest->Width, dest->Height};
   ClipRectangle(&area, &bounds); /* never outside the destination's memory */
   ClipRectangle(&r, &area);
@@ -481,7 +481,7 @@ static void MemPaint_ScaleMap(int32_t *map, int32_t count, int32_t skipped, int3
 }
 
 void PaintMemImgScaled(MEMIMG *dest, const MEMIMG *source, const RectInt *rect, int trans,
-                       const MEMIMG *blendImage) {
+                       const MEMIMG *blendImage, const DrawParams *params) {
   int mirrorX = rect->Right < rect->Left, mirrorY = rect->Bottom < rect->Top;
   RectInt n = {mirrorX ? rect->Right : rect->Left, mirrorY ? rect->Bottom : rect->Top,
                mirrorX ? rect->Left : rect->Right, mirrorY ? rect->Top : rect->Bottom};
@@ -489,7 +489,7 @@ void PaintMemImgScaled(MEMIMG *dest, const MEMIMG *source, const RectInt *rect, 
   if (dw <= 0 || dh <= 0) return;
   if (source->InitMark != MEMIMG_INIT_MARK || source->Width <= 0 || source->Height <= 0) return;
   if (dw == source->Width && dh == source->Height && !mirrorX && !mirrorY) {
-    PaintMemImg(dest, source, n.Left, n.Top, trans, blendImage);
+    PaintMemImg(dest, source, n.Left, n.Top, trans, blendImage, params);
     return;
   }
   if (!MemPaint_IsColourTarget(dest) || source->PixelType != dest->PixelType) return;
@@ -498,12 +498,12 @@ void PaintMemImgScaled(MEMIMG *dest, const MEMIMG *source, const RectInt *rect, 
        blendImage->Width < source->Width || blendImage->Height < source->Height))
     blendImage = NULL;
   PaintContext c;
-  int type32 = MemPaint_Prepare(&c, dest);
+  int type32 = MemPaint_Prepare(&c, dest, params);
   int src = source->UsePalette ? SRC_PALETTE : source->UseAlpha ? SRC_ALPHA : SRC_PLAIN;
-  int tint = (DrawState.BrightColor & 0xFFFFFF) != 0xFFFFFF;
+  int tint = (params->BrightColor & 0xFFFFFF) != 0xFFFFFF;
   int blend = blendImage != NULL;
-  if (src == SRC_ALPHA && DrawState.BlendMode == BLEND_MULTIPLY) trans = 0;
-  int op = MemPaint_ResolveOp(type32, src, tint, blend, trans, &c);
+  if (src == SRC_ALPHA && params->BlendMode == BLEND_MULTIPLY) trans = 0;
+  int op = MemPaint_ResolveOp(params, type32, src, tint, blend, trans, &c);
   if (op < 0) return;
   c.TransColor = source->UsePalette ? (source->TransColor & 0xFF)
                  : type32           ? source->TransColor
@@ -514,7 +514,7 @@ void PaintMemImgScaled(MEMIMG *dest, const MEMIMG *source, const RectInt *rect, 
           type32 ? ((const uint32_t *)source->Palette)[i] : ((const uint16_t *)source->Palette)[i];
 
   RectInt r = n;
-  RectInt area = DrawState.DrawArea;
+  RectInt area = params->DrawArea;
   RectInt bounds = {0, 0, dest->Width, dest->Height};
   ClipRectangle(&area, &bounds);
   ClipRectangle(&r, &area);
@@ -571,7 +571,7 @@ static int MemPaint_TriSpan(const int64_t *X, const int64_t *Y, int64_t cy, int6
 }
 
 void PaintMemImgTriangle(MEMIMG *dest, const MEMIMG *source, const MemImgVertex *v, int trans,
-                         const MEMIMG *blendImage, uint32_t colour) {
+                         const MEMIMG *blendImage, uint32_t colour, const DrawParams *params) {
   if (!MemPaint_IsColourTarget(dest)) return;
   if (source && (source->InitMark != MEMIMG_INIT_MARK || source->PixelType != dest->PixelType ||
                  source->Width <= 0 || source->Height <= 0))
@@ -586,16 +586,17 @@ void PaintMemImgTriangle(MEMIMG *dest, const MEMIMG *source, const MemImgVertex 
               (int64_t)(v[2].x - v[0].x) * (v[1].y - v[0].y);
   if (D == 0) return;
   PaintContext c;
-  int type32 = MemPaint_Prepare(&c, dest);
+  int type32 = MemPaint_Prepare(&c, dest, params);
   int src = !source              ? SRC_SOLID
             : source->UsePalette ? SRC_PALETTE
             : source->UseAlpha   ? SRC_ALPHA
                                  : SRC_PLAIN;
   if (src == SRC_SOLID) trans = 0;
-  int tint = (DrawState.BrightColor & 0xFFFFFF) != 0xFFFFFF;
+  int tint = (params->BrightColor & 0xFFFFFF) != 0xFFFFFF;
   int blend = blendImage != NULL;
-  if (src == SRC_ALPHA && DrawState.BlendMode == BLEND_MULTIPLY) trans = 0;
-  int op = MemPaint_ResolveOp(type32, src == SRC_SOLID ? SRC_PLAIN : src, tint, blend, trans, &c);
+  if (src == SRC_ALPHA && params->BlendMode == BLEND_MULTIPLY) trans = 0;
+  int op = MemPaint_ResolveOp(params, type32, src == SRC_SOLID ? SRC_PLAIN : src, tint, blend,
+                              trans, &c);
   if (op < 0) return;
   if (src == SRC_SOLID && op == OP_COPY) op = OP_SET;
   c.Solid = colour & (type32 ? 0xFFFFFFu : 0xFFFFu);
@@ -625,7 +626,7 @@ void PaintMemImgTriangle(MEMIMG *dest, const MEMIMG *source, const MemImgVertex 
     if (v[i].y < top) top = v[i].y;
     if (v[i].y > bottom) bottom = v[i].y;
   }
-  RectInt area = DrawState.DrawArea;
+  RectInt area = params->DrawArea;
   RectInt bounds = {0, 0, dest->Width, dest->Height};
   ClipRectangle(&area, &bounds);
   if (top < area.Top) top = area.Top;
@@ -670,11 +671,12 @@ void PaintMemImgTriangle(MEMIMG *dest, const MEMIMG *source, const MemImgVertex 
   TrackedFree(block);
 }
 
-int FillMemImgBlended(MEMIMG *image, const RectInt *rect, uint32_t colour) {
+int FillMemImgBlended(MEMIMG *image, const RectInt *rect, uint32_t colour,
+                      const DrawParams *params) {
   if (image->UsePalette || image->UseAlpha) return 1;
   if (!MemPaint_IsColourTarget(image)) return 0;
   PaintContext c;
-  int type32 = MemPaint_Prepare(&c, image);
+  int type32 = MemPaint_Prepare(&c, image, params);
   /* The fill's own tint: channel x bright / 256 (16-bit: 5- or 6-bit channel). */
   if (type32)
     colour = Pix32::Pack(Pix32::Red(colour) * c.Bright[0] / 256,
@@ -684,7 +686,7 @@ int FillMemImgBlended(MEMIMG *image, const RectInt *rect, uint32_t colour) {
     colour =
         Pix16::Pack(Pix16::Red(colour) * c.Bright[0] >> 8, Pix16::Green(colour) * c.Bright[1] >> 8,
                     Pix16::Blue(colour) * c.Bright[2] >> 8);
-  int op = MemPaint_ResolveOp(type32, SRC_SOLID, 0, 0, 0, &c);
+  int op = MemPaint_ResolveOp(params, type32, SRC_SOLID, 0, 0, 0, &c);
   if (op < 0) return 0;
   if (op == OP_COPY) op = OP_SET;
   c.Solid = colour;
@@ -696,7 +698,7 @@ int FillMemImgBlended(MEMIMG *image, const RectInt *rect, uint32_t colour) {
     if (r.Right < r.Left) r.Left = rect->Right, r.Right = rect->Left;
     if (r.Bottom < r.Top) r.Top = rect->Bottom, r.Bottom = rect->Top;
   }
-  RectInt area = DrawState.DrawArea;
+  RectInt area = params->DrawArea;
   RectInt bounds = {0, 0, image->Width, image->Height};
   ClipRectangle(&area, &bounds);
   ClipRectangle(&r, &area);

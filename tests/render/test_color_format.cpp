@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "graphics/image.h"
+#include "render/color_format.h"
 
 static ColorFormat Masks(int bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
   ColorFormat f;
@@ -127,25 +127,4 @@ TEST_CASE("GraphImage blocks: RGB 24 creation, fill and release") {
   CHECK(im.Pixels == nullptr);
   CHECK(im.Width == 0);
   CHECK(CreateRgb24GraphImage(0, 3, &im) == -1);
-}
-
-TEST_CASE("alpha companion names put _a before the last point of the whole name") {
-  struct Case {
-    const char *name, *want;
-  };
-  const Case cases[] = {{"DATA\\back.png", "DATA\\back_a.png"},
-                        {"DATA\\table.bmp", "DATA\\table_a.bmp"},
-                        {"DATA\\logo", "DATA\\logo_a"},
-                        {"a.b\\c", "a_a.b\\c"},
-                        {"x.tar.gz", "x.tar_a.gz"}};
-  for (const Case &c : cases) {
-    char out[ALPHA_NAME_SIZE];
-    REQUIRE(MakeAlphaCompanionName(c.name, out) == 0);
-    CHECK(std::string(out) == c.want);
-  }
-  std::string fits(ALPHA_NAME_SIZE - 3, 'x'), tooLong(ALPHA_NAME_SIZE - 2, 'x');
-  char out[ALPHA_NAME_SIZE];
-  CHECK(MakeAlphaCompanionName(fits.c_str(), out) == 0);
-  CHECK(strlen(out) == ALPHA_NAME_SIZE - 1);
-  CHECK(MakeAlphaCompanionName(tooLong.c_str(), out) == -1);
 }

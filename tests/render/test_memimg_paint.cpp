@@ -12,9 +12,17 @@
 
 #include <vector>
 
-#include "display/memimg.h"
+#include "render/memimg.h"
 
 namespace {
+
+/* The parameters every call below draws with. */
+DrawParams P;
+
+DrawParams PlainParams() {
+  DrawParams p = {{0, 0, 0, 0}, BLEND_NONE, 0, 0xFFFFFF};
+  return p;
+}
 
 enum { PLAIN, ALPHA, PALETTE };
 
@@ -194,11 +202,11 @@ void MakeDest(MEMIMG *d, bool t32) {
 }
 
 void SetState(const Setup &S, RectInt area) {
-  ResetDrawState();
-  DrawState.BlendMode = S.mode;
-  DrawState.BlendValue = S.value;
-  DrawState.BrightColor = S.bright;
-  DrawState.DrawArea = area;
+  P = PlainParams();
+  P.BlendMode = S.mode;
+  P.BlendValue = S.value;
+  P.BrightColor = S.bright;
+  P.DrawArea = area;
   BuildBlendTables(S.mmx);
 }
 
@@ -241,8 +249,8 @@ TEST_CASE("PaintMemImg matches the per-pixel reference") {
                 MakeDest(&before, S.t32);
                 SetState(S, area);
                 memcpy(BlendTables.BlendImageRamp, ramp, 256);
-                PaintMemImg(&dest, &source, p[0], p[1], S.trans,
-                            S.blendImg ? &blendImage : nullptr);
+                PaintMemImg(&dest, &source, p[0], p[1], S.trans, S.blendImg ? &blendImage : nullptr,
+                            &P);
                 int bpp = S.t32 ? 4 : 2;
                 for (int y = 0; y < DH; y++)
                   for (int x = 0; x < DW; x++) {
@@ -308,23 +316,23 @@ TEST_CASE("PaintMemImg: the design's worked examples") {
   for (const Case &c : cases) {
     CAPTURE(c.mode);
     CAPTURE(c.mmx);
-    ResetDrawState();
-    DrawState.DrawArea = all;
-    DrawState.BlendMode = c.mode;
-    DrawState.BlendValue = c.value;
+    P = PlainParams();
+    P.DrawArea = all;
+    P.BlendMode = c.mode;
+    P.BlendValue = c.value;
     BuildBlendTables(c.mmx);
     *(uint32_t *)s.Pixels = c.src;
     *(uint32_t *)d.Pixels = c.dst;
-    PaintMemImg(&d, &s, 0, 0, 0, nullptr);
+    PaintMemImg(&d, &s, 0, 0, 0, nullptr, &P);
     CHECK(*(uint32_t *)d.Pixels == c.expect);
   }
   /* A 32-bit image on a 16-bit screen draws nothing. */
   MEMIMG d16;
   REQUIRE(CreateScreenMemImg(&d16, 1, 1, 0) == 0);
   *(uint16_t *)d16.Pixels = 0x1234;
-  ResetDrawState();
-  DrawState.DrawArea = all;
-  PaintMemImg(&d16, &s, 0, 0, 0, nullptr);
+  P = PlainParams();
+  P.DrawArea = all;
+  PaintMemImg(&d16, &s, 0, 0, 0, nullptr, &P);
   CHECK(*(uint16_t *)d16.Pixels == 0x1234);
   ReleaseMemImg(&d16);
   ReleaseMemImg(&d);
@@ -351,7 +359,7 @@ TEST_CASE("FillMemImgBlended matches the per-pixel reference") {
           MakeDest(&before, S.t32);
           SetState(S, area);
           uint32_t colour = t32 ? 0xC08040u : 0xA5F3u;
-          CHECK(FillMemImgBlended(&dest, &rect, colour) == 0);
+          CHECK(FillMemImgBlended(&dest, &rect, colour, &P) == 0);
           /* The fill's tint: channel x bright / 256. */
           Chans k = Split(S.t32, colour);
           int br[3] = {(int)(bright >> 16 & 255), (int)(bright >> 8 & 255), (int)(bright & 255)};
@@ -379,7 +387,7 @@ TEST_CASE("FillMemImgBlended matches the per-pixel reference") {
   MEMIMG pal;
   memset(&pal, 0, sizeof(pal));
   REQUIRE(SetUpMemImg(&pal, 2, 2, -1, 0, MEMIMG_RGB32, 1, 0, 0) == 0);
-  CHECK(FillMemImgBlended(&pal, nullptr, 0) == 1);
+  CHECK(FillMemImgBlended(&pal, nullptr, 0, &P) == 1);
   ReleaseMemImg(&pal);
 }
 
@@ -417,7 +425,7 @@ TEST_CASE("PaintMemImgScaled matches a nearest-sample reference") {
       MakeDest(&before, S.t32);
       SetState(S, area);
       BuildBlendImageRamp(30, 180);
-      PaintMemImgScaled(&dest, &source, &rc, S.trans, S.blendImg ? &blendImage : nullptr);
+      PaintMemImgScaled(&dest, &source, &rc, S.trans, S.blendImg ? &blendImage : nullptr, &P);
       bool mx = rc.Right < rc.Left, my = rc.Bottom < rc.Top;
       int l = mx ? rc.Right : rc.Left, t = my ? rc.Bottom : rc.Top;
       int w = mx ? rc.Left - rc.Right : rc.Right - rc.Left;
@@ -464,16 +472,16 @@ TEST_CASE("PaintMemImgScaled: from x1 = 100 to x2 = 36 draws 64 columns mirrored
   REQUIRE(CreateScreenMemImg(&d, 128, 1, 1) == 0);
   for (int x = 0; x < 64; x++) ((uint32_t *)s.Pixels)[x] = (uint32_t)x + 1;
   FillMemImg(&d, nullptr, 0);
-  ResetDrawState();
-  DrawState.DrawArea = {0, 0, 128, 1};
+  P = PlainParams();
+  P.DrawArea = {0, 0, 128, 1};
   RectInt r = {100, 0, 36, 1};
-  PaintMemImgScaled(&d, &s, &r, 0, nullptr);
+  PaintMemImgScaled(&d, &s, &r, 0, nullptr, &P);
   for (int x = 0; x < 128; x++) {
     CAPTURE(x);
     CHECK(((uint32_t *)d.Pixels)[x] == (x >= 36 && x < 100 ? (uint32_t)(100 - x) : 0u));
   }
   RectInt empty = {5, 0, 5, 1};
-  PaintMemImgScaled(&d, &s, &empty, 0, nullptr); /* nothing, no crash */
+  PaintMemImgScaled(&d, &s, &empty, 0, nullptr, &P); /* nothing, no crash */
   ReleaseMemImg(&s);
   ReleaseMemImg(&d);
 }
@@ -515,9 +523,9 @@ TEST_CASE("PaintMemImgTriangle: interior texels and untouched exterior") {
     MEMIMG d;
     REQUIRE(CreateScreenMemImg(&d, 32, 24, 1) == 0);
     FillMemImg(&d, nullptr, 0xEEEEEEEE);
-    ResetDrawState();
-    DrawState.DrawArea = area;
-    PaintMemImgTriangle(&d, c.textured ? &tex : nullptr, c.v, 0, nullptr, 0x123456);
+    P = PlainParams();
+    P.DrawArea = area;
+    PaintMemImgTriangle(&d, c.textured ? &tex : nullptr, c.v, 0, nullptr, 0x123456, &P);
     double D = (double)(c.v[1].x - c.v[0].x) * (c.v[2].y - c.v[0].y) -
                (double)(c.v[2].x - c.v[0].x) * (c.v[1].y - c.v[0].y);
     int inside = 0;
@@ -559,7 +567,7 @@ TEST_CASE("PaintMemImgTriangle: interior texels and untouched exterior") {
   REQUIRE(CreateScreenMemImg(&d, 32, 24, 1) == 0);
   FillMemImg(&d, nullptr, 0);
   MemImgVertex line[3] = {{0, 0, 0, 0}, {10, 5, 3, 3}, {30, 15, 5, 5}};
-  PaintMemImgTriangle(&d, nullptr, line, 0, nullptr, 0xFFFFFF);
+  PaintMemImgTriangle(&d, nullptr, line, 0, nullptr, 0xFFFFFF, &P);
   bool untouched = true;
   for (int y = 0; y < 24; y++)
     for (int x = 0; x < 32; x++)

@@ -12,8 +12,7 @@
 #include <string.h>
 
 #include "../core/memory.h"
-#include "../graphics/transfer.h"
-#include "display.h"
+#include "transfer.h"
 #include "memimg.h"
 
 BlendTablesRecord BlendTables;
@@ -139,7 +138,6 @@ int SetUpMemImg(MEMIMG *image, int32_t width, int32_t height, int32_t pitch, uin
 
 int CreateScreenMemImg(MEMIMG *image, int32_t width, int32_t height, int use32) {
   memset(image, 0, sizeof(*image));
-  if (use32 == -1) use32 = DisplayState.TargetColorBits == 32;
   return SetUpMemImg(image, width, height, -1, 0, use32 ? MEMIMG_RGB32 : MEMIMG_RGB16, 0, 0, 0);
 }
 

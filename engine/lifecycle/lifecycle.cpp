@@ -1,36 +1,33 @@
 /*
- * lifecycle.cpp - engine start-up, shut-down and the fatal-error exit.
+ * lifecycle.cpp - engine start-up and shut-down: the top of the engine,
+ * the one place that knows every subsystem.
  *
- * InitializeEngine starts the subsystems in a fixed order; when a step that
- * can fail does, the whole shut-down sequence runs and the result is -1.
- * ShutdownEngineInternal undoes everything in reverse dependency order and
- * is also the tail of ExitWithError, the one way the engine ends the process
- * on its own. The window steps have no window on a headless machine
- * (window_posix.cpp), so the same sequence runs natively.
+ * InitializeEngine first ties the layers together (each layer fills the
+ * hook tables of the layers below it), then starts the subsystems in a
+ * fixed order; when a step that can fail does, the whole shut-down sequence
+ * runs and the result is -1. Engine_Shutdown undoes everything in reverse
+ * dependency order and is also the tail of ExitWithError (core/engine.cpp).
+ * The window steps have no window on a headless machine (window_posix.cpp),
+ * so the same sequence runs natively.
  */
-#include <stdarg.h>
 #include <string.h>
-#include <stdio.h>
 
+#include "../core/apilock.h"
+#include "../core/clock.h"
+#include "../core/engine.h"
+#include "../core/log.h"
+#include "../core/memory.h"
+#include "../core/sys.h"
+#include "../core/sysinfo.h"
 #include "../display/display.h"
+#include "../file/folder.h"
 #include "../graphics/draw.h"
 #include "../graphics/graph.h"
-#include "../file/folder.h"
 #include "../input/input.h"
 #include "../sound/sound.h"
 #include "../window/window.h"
-#include "apilock.h"
-#include "clock.h"
-#include "engine.h"
-#include "log.h"
-#include "memory.h"
-#include "sys.h"
-#include "sysinfo.h"
 
-int InitializingFlag;
-int EngineReadyFlag;
-int EndingFlag;
-char StartFolder[FOLDER_TEXT_SIZE];
+static void Engine_Shutdown(void);
 
 static int sComStarted;
 
@@ -82,7 +79,16 @@ static void Engine_PrimeDrawing(void) {
   TrackedFree(image.Pixels);
 }
 
+/* Lower layers tell higher ones only through hook tables; fill them. */
+static void Engine_InstallHooks(void) {
+  EngineHooks.Shutdown = Engine_Shutdown;
+  InstallInputHooks();
+  InstallDisplayHooks();
+  InstallGraphicsHooks();
+}
+
 static int Engine_Initialize(void) {
+  Engine_InstallHooks();
   InitializingFlag = 1;
   StartFileLayer();
   OpenLogFile();
@@ -96,7 +102,7 @@ static int Engine_Initialize(void) {
   if (OsCode == OS_CODE_VISTA) SetTempPrimaryFlag(1);
 
   if (Engine_StartCom() < 0 || CreateMainWindow() < 0 || InitializeInput() < 0) {
-    ShutdownEngineInternal();
+    Engine_Shutdown();
     InitializingFlag = 0;
     return -1;
   }
@@ -105,7 +111,7 @@ static int Engine_Initialize(void) {
   StartSound();
 
   if (StartDisplayWithFallback(WindowState.MainWindow) < 0) {
-    ShutdownEngineInternal();
+    Engine_Shutdown();
     InitializingFlag = 0;
     return -1;
   }
@@ -131,7 +137,7 @@ int InitializeEngine(void) {
   return r;
 }
 
-void ShutdownEngineInternal(void) {
+static void Engine_Shutdown(void) {
   EndingFlag = 1;
   ShutdownDisplay();
   ShutdownInput();
@@ -149,25 +155,8 @@ void ShutdownEngineInternal(void) {
 
 int ShutdownEngine(void) {
   EnterApiLock();
-  ShutdownEngineInternal();
+  Engine_Shutdown();
   LeaveApiLock();
   DestroyApiLock();
   return 0;
-}
-
-void ExitWithError(const char *text) {
-  WriteLog(text);
-  WriteLog("\n");
-  ShutdownEngineInternal();
-  DestroyApiLock();
-  Sys_ExitProcess(-1);
-}
-
-void ExitWithErrorFormat(const char *format, ...) {
-  char text[1024];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(text, sizeof(text), format, args);
-  va_end(args);
-  ExitWithError(text);
 }

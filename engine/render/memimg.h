@@ -7,13 +7,13 @@
  * the same routines can blend into them. Everything here runs under the API
  * entry lock; the tables are written once at display start-up.
  */
-#ifndef ZEMLO_DISPLAY_MEMIMG_H
-#define ZEMLO_DISPLAY_MEMIMG_H
+#ifndef ZEMLO_RENDER_MEMIMG_H
+#define ZEMLO_RENDER_MEMIMG_H
 
 #include <stdint.h>
 
-#include "../graphics/draw_state.h"
-#include "../graphics/image.h"
+#include "color_format.h"
+#include "draw_params.h"
 
 enum {
   MEMIMG_INIT_MARK = 0x12345678,
@@ -92,15 +92,15 @@ void WriteMemImgToBuffer(const ColorFormat *destFormat, int32_t destPitch, void 
 /* Rebuilds the run table over the whole image (types 0 and 1 with a table). */
 void BuildMemImgRuns(MEMIMG *image);
 
-/* Drawing, honouring the draw state (draw area, blend mode and value, bright
+/* Drawing, honouring the parameters (draw area, blend mode and value, bright
  * colour). Nothing is drawn for mismatched pixel types, a palette or alpha
  * destination, blend modes other than 0-4 or a zero blend value. */
 void PaintMemImg(MEMIMG *dest, const MEMIMG *source, int32_t x, int32_t y, int trans,
-                 const MEMIMG *blendImage);
+                 const MEMIMG *blendImage, const DrawParams *params);
 /* Into rect (x1, y1, x2, y2 as Left, Top, Right, Bottom); x2 < x1 or y2 < y1
  * mirrors. Nearest sample; the blend image is read at the source position. */
 void PaintMemImgScaled(MEMIMG *dest, const MEMIMG *source, const RectInt *rect, int trans,
-                       const MEMIMG *blendImage);
+                       const MEMIMG *blendImage, const DrawParams *params);
 struct MemImgVertex {
   int32_t x, y; /* destination pixel */
   int32_t u, v; /* source texel */
@@ -108,9 +108,11 @@ struct MemImgVertex {
 /* A triangle textured from source (colour when source is null); covers the
  * pixels whose centres lie inside; three points on a line draw nothing. */
 void PaintMemImgTriangle(MEMIMG *dest, const MEMIMG *source, const MemImgVertex *vertices,
-                         int trans, const MEMIMG *blendImage, uint32_t colour);
+                         int trans, const MEMIMG *blendImage, uint32_t colour,
+                         const DrawParams *params);
 /* 1 (nothing drawn) for palette or alpha images, else 0. */
-int FillMemImgBlended(MEMIMG *image, const RectInt *rect, uint32_t colour);
+int FillMemImgBlended(MEMIMG *image, const RectInt *rect, uint32_t colour,
+                      const DrawParams *params);
 
 /* Tables. */
 void BuildBlendTables(int useMmx);

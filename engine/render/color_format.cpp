@@ -6,7 +6,7 @@
 
 #include "../core/log.h"
 #include "../core/memory.h"
-#include "image.h"
+#include "color_format.h"
 
 /* ---- channel fields ---------------------------------------------------- */
 

@@ -3,12 +3,12 @@
  * between blocks of different layouts (decoded images, software images,
  * locked surfaces, DIBs), converting every pixel on the way.
  */
-#ifndef ZEMLO_GRAPHICS_TRANSFER_H
-#define ZEMLO_GRAPHICS_TRANSFER_H
+#ifndef ZEMLO_RENDER_TRANSFER_H
+#define ZEMLO_RENDER_TRANSFER_H
 
 #include <stdint.h>
 
-#include "image.h"
+#include "color_format.h"
 
 enum { DITHER_NONE = 0, DITHER_ORDERED = 1, DITHER_CARRY = 2 };
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "graphics/transfer.h"
+#include "render/transfer.h"
 
 typedef std::vector<uint32_t> Pixels;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "display/memimg.h"
+#include "render/memimg.h"
 
 static MEMIMG Blank(void) {
   MEMIMG m;

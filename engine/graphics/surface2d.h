@@ -2,16 +2,20 @@
  * surface2d.h - 2D surfaces: the pieces that tie a graph that is not a
  * texture to its surface image, and drawing them.
  *
- * In software mode every surface image is a MEMIMG and drawing is the
- * software renderer's; in hardware mode the entries sit on plain DirectDraw
- * surfaces and are blitted, or locked and drawn by the software renderer.
+ * Every surface image is a MEMIMG and drawing is the software renderer's
+ * (there are no DirectDraw surfaces to blit or lock).
+ *
+ * The table belongs to the graphics layer, not to the display: its entries
+ * are pieces of graphs, created, derived and deleted with them, and fonts
+ * keep their text screens here. The display is handed only the MEMIMG of a
+ * graph that becomes the draw target.
  */
-#ifndef ZEMLO_DISPLAY_SURFACE2D_H
-#define ZEMLO_DISPLAY_SURFACE2D_H
+#ifndef ZEMLO_GRAPHICS_SURFACE2D_H
+#define ZEMLO_GRAPHICS_SURFACE2D_H
 
 #include <stdint.h>
 
-#include "../graphics/graph.h"
+#include "graph.h"
 
 enum { SURFACE2D_TABLE_SIZE = 32768 };
 

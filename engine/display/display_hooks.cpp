@@ -1,0 +1,30 @@
+/*
+ * display_hooks.cpp - how the window below reaches the display: the screen
+ * mode the window is built for, window-mode changes, repainting the last
+ * frame and rebuilding after a change of the desktop's mode.
+ */
+#include "../window/window.h"
+#include "display.h"
+
+static int Disp_HookStarted(void) { return DisplayState.Started; }
+
+static int Disp_HookApplyScreenMode(void) { return ChangeScreenMode(-1, -1, -1, 1, -1); }
+
+/* The last finished frame, without waiting for the vertical blank. */
+static void Disp_HookShowLastFrame(void) {
+  if (DisplayState.Target != DRAW_TARGET_BACK) return;
+  int wait = DisplayState.WaitVSync;
+  SetWaitVSync(0);
+  PresentScreenInternal();
+  SetWaitVSync(wait);
+}
+
+static void Disp_HookRebuild(void) { RebuildDisplay(); }
+
+void InstallDisplayHooks(void) {
+  WindowHooks.ScreenMode = Display_RequestedMode;
+  WindowHooks.DisplayStarted = Disp_HookStarted;
+  WindowHooks.ApplyScreenMode = Disp_HookApplyScreenMode;
+  WindowHooks.ShowLastFrame = Disp_HookShowLastFrame;
+  WindowHooks.RebuildDisplay = Disp_HookRebuild;
+}

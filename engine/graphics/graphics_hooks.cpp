@@ -1,0 +1,61 @@
+/*
+ * graphics_hooks.cpp - how the display and the window below reach the
+ * graphics layer: ending and restarting the graph and font tables around a
+ * screen-mode change, re-applying and clearing the draw target, reloading
+ * graphs after the devices lost their pixels, and a draw target on the
+ * window following the window when it moves.
+ */
+#include "../core/engine.h"
+#include "../display/display.h"
+#include "../window/window.h"
+#include "draw.h"
+#include "graph.h"
+#include "surface2d.h"
+
+/* The transparent colour carried across a screen-mode change. */
+static uint32_t sKeptTransColor;
+
+static void Gfx_HookEnd(int keepSettings) {
+  if (keepSettings) sKeptTransColor = GetGraphTransColor();
+  EndGraphics();
+  DeleteAllSurface2D();
+}
+
+static void Gfx_HookStart(int keepSettings) {
+  StartGraphics();
+  if (keepSettings) SetGraphTransColor(sKeptTransColor);
+}
+
+static void Gfx_HookReady(void) { SetGraphicsStarted(1); }
+
+static void Gfx_HookSoftwareStores(void) {
+  SetTexturesWanted(0);
+  SetDrawTargetMode(0);
+}
+
+static void Gfx_HookSetTarget(int32_t target) { SetDrawTargetInternal(target); }
+
+static void Gfx_HookClearTarget(void) { ClearDrawTargetInternal(); }
+
+static void Gfx_HookReload(void) { FlagGraphsForReload(); }
+
+/* A front-screen target follows the window: its rectangle and the draw area
+ * are applied again. */
+static void Gfx_HookWindowMoved(void) {
+  if (DrawState.Target != DRAW_TARGET_FRONT) return;
+  const RectInt r = DrawState.RequestedArea;
+  SetDrawTargetInternal(DRAW_TARGET_FRONT);
+  SetClipArea(r.Left, r.Top, r.Right, r.Bottom);
+}
+
+void InstallGraphicsHooks(void) {
+  DisplayHooks.EndGraphics = Gfx_HookEnd;
+  DisplayHooks.StartGraphics = Gfx_HookStart;
+  DisplayHooks.GraphicsReady = Gfx_HookReady;
+  DisplayHooks.UseSoftwareStores = Gfx_HookSoftwareStores;
+  DisplayHooks.SetDrawTarget = Gfx_HookSetTarget;
+  DisplayHooks.ReselectDrawTarget = Draw_ReselectTarget;
+  DisplayHooks.ClearDrawTarget = Gfx_HookClearTarget;
+  DisplayHooks.ReloadGraphs = Gfx_HookReload;
+  WindowHooks.WindowMoved = Gfx_HookWindowMoved;
+}

@@ -1,0 +1,63 @@
+/*
+ * window.cpp - creating, fitting and closing the main window: the portable
+ * bookkeeping around the platform's window calls (window_sys.h).
+ */
+#include <stdio.h>
+#include <string.h>
+
+#include "../core/apilock.h"
+#include "../core/log.h"
+#include "window.h"
+#include "window_sys.h"
+
+/* Zeroes the window state and the log's line state, keeping the settings
+ * made before start-up. */
+static void Win_ResetState(void) {
+  WindowStateRecord *s = &WindowState;
+  char text[WINDOW_TEXT_SIZE], className[WINDOW_TEXT_SIZE];
+  memcpy(text, s->WindowText, sizeof(text));
+  memcpy(className, s->ClassName, sizeof(className));
+  double scale = s->WindowScale;
+  *s = WindowStateRecord();
+  memcpy(s->WindowText, text, sizeof(text));
+  memcpy(s->ClassName, className, sizeof(className));
+  s->WindowScale = scale;
+  QuitRequested = 0;
+  Log.indent = 0;
+  Log.midLine = 0;
+}
+
+int CreateMainWindow(void) {
+  WindowStateRecord *s = &WindowState;
+  Win_ResetState();
+  /* Without a class name of its own the program is known by its text. */
+  if (!s->ClassName[0])
+    snprintf(s->ClassName, sizeof(s->ClassName), "%s",
+             s->WindowText[0] ? s->WindowText : DEFAULT_CLASS_NAME);
+  return WinSys_CreateMainWindow();
+}
+
+void CloseMainWindow(void) {
+  WindowStateRecord *s = &WindowState;
+  if (!s->MainWindow) return;
+  WinSys_CloseMainWindow();
+  if (s->MessageThread) {
+    /* The thread may be queued for the lock we hold; wake it so that it
+     * sees the quit request now rather than at its next poll. */
+    WakeApiLockWaiters();
+    while (!s->MessageThreadEnded) Sys_Sleep(1);
+    Sys_JoinThread(s->MessageThread);
+    s->MessageThread = NULL;
+  }
+  if (s->TimerPeriod) Sys_EndTimerPeriod(s->TimerPeriod);
+  s->TimerPeriod = 0;
+  s->MainWindow = NULL;
+}
+
+void FitWindowToClient(void) {
+  if (WindowState.MainWindow) WinSys_FitWindowToClient();
+}
+
+void BringToForeground(void *window, int topmost) {
+  if (window) WinSys_BringToForeground(window, topmost);
+}
