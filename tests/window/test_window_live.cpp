@@ -246,11 +246,9 @@ TEST_CASE("ChangeWindowMode restyles a running window") {
     CHECK(w.top == before.top);
   }
   CHECK(StyleOf(h) == kWindowModeStyle);
-  /* WS_EX_TOPMOST is left out here: SetWindowLongA cannot clear it (only
-   * SetWindowPos with HWND_NOTOPMOST does), and the window-mode restyle
-   * places the window with a null insert-after, so the window keeps the
-   * top-most bit from full screen. */
-  CHECK((ExStyleOf(h) & ~(DWORD)WS_EX_TOPMOST) == kWindowModeExStyle);
+  /* The top-most place of full screen is given up too (SetWindowLongA
+   * alone cannot clear WS_EX_TOPMOST). */
+  CHECK(ExStyleOf(h) == kWindowModeExStyle);
   CHECK(WindowState.CursorShown == 1);
   CHECK(WindowState.ModeChanging == 0);
 
