@@ -28,24 +28,24 @@ void Display_MeasureRefresh(void); /* present.cpp */
 DisplayHooksRecord DisplayHooks;
 
 /* ---- telling the graphics layer ---------------------------------------- */
-static void Disp_EndGraphics(int keepSettings) {
-  if (DisplayHooks.EndGraphics) DisplayHooks.EndGraphics(keepSettings);
+static void Disp_ScreensEnding(int keepSettings) {
+  if (DisplayHooks.ScreensEnding) DisplayHooks.ScreensEnding(keepSettings);
 }
 
-static void Disp_StartGraphics(int keepSettings) {
-  if (DisplayHooks.StartGraphics) DisplayHooks.StartGraphics(keepSettings);
+static void Disp_ScreensMade(int keepSettings) {
+  if (DisplayHooks.ScreensMade) DisplayHooks.ScreensMade(keepSettings);
 }
 
-static void Disp_UseSoftwareStores(void) {
-  if (DisplayHooks.UseSoftwareStores) DisplayHooks.UseSoftwareStores();
+static void Disp_SoftwareModeChosen(void) {
+  if (DisplayHooks.SoftwareModeChosen) DisplayHooks.SoftwareModeChosen();
 }
 
-static void Disp_SetDrawTarget(int32_t target) {
-  if (DisplayHooks.SetDrawTarget) DisplayHooks.SetDrawTarget(target);
+static void Disp_ApplyDrawTarget(int32_t target) {
+  if (DisplayHooks.ApplyDrawTarget) DisplayHooks.ApplyDrawTarget(target);
 }
 
-static void Disp_ClearDrawTarget(void) {
-  if (DisplayHooks.ClearDrawTarget) DisplayHooks.ClearDrawTarget();
+static void Disp_ClearTarget(void) {
+  if (DisplayHooks.ClearTarget) DisplayHooks.ClearTarget();
 }
 
 /* ---- modes --------------------------------------------------------------- */
@@ -82,8 +82,8 @@ static void Disp_ReadScreenColorFormat(void) {
     }
     return;
   }
-  /* Hardware mode reads the display's DDPIXELFORMAT; it arrives with the
-   * hardware screens. */
+  /* Hardware mode, which would read the display's DDPIXELFORMAT here, never
+   * gets this far: its screens cannot be made (DispSys_HardwareScreensBuilt). */
 }
 
 static int Disp_CreateScreenSurfaces(void) {
@@ -172,9 +172,8 @@ static int Disp_ApplyDisplayMode(int deskW, int deskH, int width, int height, in
       return -1;
     }
     WriteLog("画面解像度を変更します... ");
-    /* Hardware mode sets the mode through the exclusive DirectDraw object
-     * once the hardware screens exist; until then both modes change it
-     * through the display settings. */
+    /* Both modes change the mode through the display settings (there are no
+     * hardware screens, so no exclusive DirectDraw object sets it). */
     d->CooperativeFlags = 0x11;
     if (DispSys_ChangeDisplaySettings(width, height, bits, d->RefreshRate, 1) != 0 &&
         DispSys_ChangeDisplaySettings(width, height, bits, 0, 0) != 0) {
@@ -198,26 +197,42 @@ static int Disp_ReapplyDisplayMode(void) {
   return 0;
 }
 
-/* The software-mode full-screen change of the re-create path with its
- * fall-backs: refresh 0, the previous mode, then the default mode. */
-static int Disp_ChangeSoftwareFullScreen(const int previous[4], int *result) {
+/* ---- the fall-back ladder ------------------------------------------------ */
+enum { RUNG_REQUEST, RUNG_PREVIOUS, RUNG_DEFAULT };
+typedef int (*ModeSetter)(DisplayStateRecord *d, int rung);
+
+/* Every screen-mode change falls back the same way: the mode asked for (in
+ * DisplayState when called), then the previous mode, then the default mode.
+ * 0 when the request or the previous mode was set, -2 when the default was;
+ * a default that cannot be set either ends the program with fatalText.
+ * skipPrevious: the previous mode is the request itself, not tried again. */
+static int Disp_FallBackLadder(const int previous[4], int skipPrevious, ModeSetter set,
+                               const char *fatalText) {
   DisplayStateRecord *d = &DisplayState;
-  WriteLog("画面解像度を変更します... ");
-  if (DispSys_ChangeDisplaySettings(d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits,
-                                    d->RefreshRate, 1) == 0)
-    return 0;
-  d->RefreshRate = 0;
-  if (DispSys_ChangeDisplaySettings(d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits, 0, 0) == 0)
-    return 0;
+  if (set(d, RUNG_REQUEST) == 0) return 0;
   Disp_RestoreMode(d, previous);
-  if (DispSys_ChangeDisplaySettings(d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits, 0, 0) == 0)
-    return 0;
-  *result = -2;
+  if (!skipPrevious && set(d, RUNG_PREVIOUS) == 0) return 0;
   Disp_SetDefaultMode(d);
-  if (DispSys_ChangeDisplaySettings(d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits, 0, 0) == 0)
-    return 0;
-  ExitWithError("予期せぬ画面モード変更不能現象が起きました2\n");
-  return -1;
+  if (set(d, RUNG_DEFAULT) == 0) return -2;
+  ExitWithError(fatalText);
+}
+
+/* A running software display going full screen: the request at its refresh
+ * rate, then at the driver's; the fall-backs at the driver's. */
+static int Disp_SetSoftwareFullScreen(DisplayStateRecord *d, int rung) {
+  if (rung == RUNG_REQUEST) {
+    if (DispSys_ChangeDisplaySettings(d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits,
+                                      d->RefreshRate, 1) == 0)
+      return 0;
+    d->RefreshRate = 0;
+  }
+  return DispSys_ChangeDisplaySettings(d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits, 0, 0);
+}
+
+/* The first set-up: the window or full-screen mode on the desktop. */
+static int Disp_SetFirstMode(DisplayStateRecord *d, int) {
+  return Disp_ApplyDisplayMode(WindowState.DesktopWidth, WindowState.DesktopHeight, d->ScreenWidth,
+                               d->ScreenHeight, d->ScreenColorBits);
 }
 
 int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
@@ -253,7 +268,7 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
     d->LastModeChangeTime = Sys_Milliseconds();
   }
 
-  Disp_EndGraphics(recreate);
+  Disp_ScreensEnding(recreate);
   Disp_ReleaseScreenSurfaces();
 
   int result = 0;
@@ -267,38 +282,22 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
       }
       d->DisplayModeChanged = 0;
       if (!Disp_WindowMode()) {
-        Disp_ChangeSoftwareFullScreen(previous, &result);
+        WriteLog("画面解像度を変更します... ");
+        result = Disp_FallBackLadder(previous, 0, Disp_SetSoftwareFullScreen,
+                                     "予期せぬ画面モード変更不能現象が起きました2\n");
         d->DisplayModeChanged = 1;
         WriteLog("成功しました\n");
       }
     }
-    /* The hardware branch re-creates the DirectDraw object and sets the
-     * cooperative level and display mode; it arrives with the hardware
-     * screens. */
+    /* A running display is always in software mode: there is no hardware
+     * branch that re-creates the DirectDraw object here. */
   } else {
-    const int deskW = WindowState.DesktopWidth, deskH = WindowState.DesktopHeight;
     Display_RequestedMode(&d->ScreenWidth, &d->ScreenHeight, &d->ScreenColorBits);
     if (!Disp_WindowMode()) FitWindowToClient();
-    if (Disp_ApplyDisplayMode(deskW, deskH, d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits) ==
-        -1) {
-      result = -1;
-      int tried = 0;
-      Disp_RestoreMode(d, previous);
-      if (!(width == previous[0] && height == previous[1] && bits == previous[2] &&
-            previous[3] == 0)) {
-        tried = 1;
-        if (Disp_ApplyDisplayMode(deskW, deskH, d->ScreenWidth, d->ScreenHeight,
-                                  d->ScreenColorBits) == 0)
-          result = 0;
-      }
-      if (!tried || result == -1) {
-        result = -2;
-        Disp_SetDefaultMode(d);
-        if (Disp_ApplyDisplayMode(deskW, deskH, d->ScreenWidth, d->ScreenHeight,
-                                  d->ScreenColorBits) == -1)
-          ExitWithError("予期せぬ画面モード変更不能現象が起きました\n");
-      }
-    }
+    const int requestWasPrevious =
+        width == previous[0] && height == previous[1] && bits == previous[2] && previous[3] == 0;
+    result = Disp_FallBackLadder(previous, requestWasPrevious, Disp_SetFirstMode,
+                                 "予期せぬ画面モード変更不能現象が起きました\n");
   }
 
   Disp_ReadScreenColorFormat();
@@ -310,7 +309,7 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
   }
   /* The graphics layer brings back the default font of before the change
    * and, for a running display, its transparent colour. */
-  Disp_StartGraphics(recreate);
+  Disp_ScreensMade(recreate);
   Display_MeasureRefresh();
   UnindentLog();
   WriteLog("画面モード変更処理は正常に終了しました\n");
@@ -321,13 +320,14 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
 
 int SetSoftwareRenderMode(int) {
   DisplayStateRecord *d = &DisplayState;
-  Disp_UseSoftwareStores();
+  Disp_SoftwareModeChosen();
   d->SoftwareRenderMode = 1;
   d->NoDirect3D = 1;
   if (DispSys_HasObject()) {
     int32_t previous = d->Target;
     ChangeScreenMode(-1, -1, -1, 1, -1);
-    if (previous == DRAW_TARGET_BACK || previous == DRAW_TARGET_FRONT) Disp_SetDrawTarget(previous);
+    if (previous == DRAW_TARGET_BACK || previous == DRAW_TARGET_FRONT)
+      Disp_ApplyDrawTarget(previous);
   }
   return 0;
 }
@@ -337,7 +337,7 @@ int InitDisplay(void) {
   if (DispSys_HasObject()) return -1;
   WriteLog("DirectDraw 関連の初期化を行います\n");
   IndentLog();
-  if (d->SoftwareRenderMode) Disp_UseSoftwareStores();
+  if (d->SoftwareRenderMode) Disp_SoftwareModeChosen();
   if (DispSys_CreateObject() != 0) ExitWithError("DirectDrawオブジェクトの作成に失敗しました");
   Display_RequestedMode(&d->ScreenWidth, &d->ScreenHeight, &d->ScreenColorBits);
   d->TargetColorBits = d->ScreenColorBits;
@@ -357,9 +357,9 @@ int InitDisplay(void) {
     return -1;
   }
   d->Started = 1;
-  Disp_SetDrawTarget(DRAW_TARGET_BACK);
-  Disp_ClearDrawTarget();
-  Disp_SetDrawTarget(DRAW_TARGET_FRONT);
+  Disp_ApplyDrawTarget(DRAW_TARGET_BACK);
+  Disp_ClearTarget();
+  Disp_ApplyDrawTarget(DRAW_TARGET_FRONT);
   /* No movie playback: no overlay surface. */
   WriteLog("オーバーレイサーフェスは使用しません\n");
   UnindentLog();
@@ -375,7 +375,7 @@ int StartDisplayWithFallback(void *) {
     SetSoftwareRenderMode(0);
     if (InitDisplay() != 0) ExitWithError("DirectDraw の初期化に失敗しました");
   }
-  if (DisplayHooks.GraphicsReady) DisplayHooks.GraphicsReady();
+  if (DisplayHooks.StartupDone) DisplayHooks.StartupDone();
   return 0;
 }
 
@@ -384,7 +384,7 @@ int ShutdownDisplay(void) {
   if (!d->SoftwareRenderMode && !DispSys_HasObject()) return 0;
   WriteLog("DirectDraw 関連の終了処理をおこないます\n");
   IndentLog();
-  Disp_EndGraphics(0);
+  Disp_ScreensEnding(0);
   Disp_ReleaseScreenSurfaces();
   WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
   DispSys_ReleaseObject();
@@ -401,8 +401,7 @@ int ShutdownDisplay(void) {
 }
 
 int RestoreLostScreenSurfaces(void) {
-  /* MEMIMG screens cannot be lost; DirectDraw screens arrive with the
-   * hardware path. */
+  /* MEMIMG screens cannot be lost, and they are the only screens made. */
   return DispSys_HasObject() ? 0 : -1;
 }
 
@@ -419,9 +418,9 @@ int RebuildDisplay(void) {
     Disp_ReapplyDisplayMode();
   }
   Disp_CreateScreenSurfaces();
-  if (DisplayHooks.ReselectDrawTarget) DisplayHooks.ReselectDrawTarget();
-  Disp_ClearDrawTarget();
+  if (DisplayHooks.ReselectTarget) DisplayHooks.ReselectTarget();
+  Disp_ClearTarget();
   PresentScreenInternal();
-  if (DisplayHooks.ReloadGraphs) DisplayHooks.ReloadGraphs();
+  if (DisplayHooks.PixelsLost) DisplayHooks.PixelsLost();
   return 0;
 }

@@ -19,8 +19,9 @@ int DispSys_CreateObject(void);
 void DispSys_ReleaseObject(void);
 int DispSys_HasObject(void);
 
-/* Hardware screens: primary and back surfaces with a Z buffer. Not built on
- * any platform yet: start-up falls back to software mode. */
+/* Hardware screens: primary and back surfaces with a Z buffer. No platform
+ * file makes them (DispSys_HardwareScreensBuilt is 0), so start-up always
+ * falls back to software mode. */
 int DispSys_HardwareScreensBuilt(void);
 int DispSys_CreateHardwareScreens(void);
 

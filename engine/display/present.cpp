@@ -70,8 +70,8 @@ void Display_MeasureRefresh(void) {
     d->MinVSyncWaitMs = -1;
     return;
   }
-  /* The frame-time measurement over GetScanLine arrives with the hardware
-   * screens; without it vertical-sync waits do not sleep. */
+  /* No frame-time measurement over GetScanLine: vertical-sync waits do not
+   * sleep, and presentation is paced by the clock. */
   WriteLog("１フレームの時間を正常に取得できませんでした\n");
   d->MinVSyncWaitMs = d->FramePeriodMs < 0 ? -1 : (2 * d->FramePeriodMs - 4) / 3;
 }
@@ -146,8 +146,8 @@ static int Disp_PresentByBlit(void) {
 int PresentScreenInternal(void) {
   if (!Disp_HasDisplay()) return -1;
   WaitWhileInactive();
-  /* Flipping full-screen chains arrive with the hardware screens; software
-   * mode and windows present by blit. */
+  /* Only software mode runs, and it presents by blit, in a window and in
+   * full screen alike: there is no flipping chain. */
   return Disp_PresentByBlit();
 }
 

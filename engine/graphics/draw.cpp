@@ -7,7 +7,7 @@
  * the application is inactive, then hand the request to the device that
  * holds the graph. 2D graphs go to the 2D-surface path (plain drawing) or
  * straight to the software renderer (stretched and free-form drawing);
- * texture graphs go to the Direct3D path once it exists. In software mode
+ * texture graphs, which need the Direct3D path, are never made. In software mode
  * the front screen is the window itself, so drawing there first reads the
  * window back and afterwards shows the touched rectangle.
  */
@@ -115,7 +115,6 @@ int SetDrawTargetInternal(int32_t target) {
   else
     SetClipArea(s->RequestedArea.Left, s->RequestedArea.Top, s->RequestedArea.Right,
                 s->RequestedArea.Bottom);
-  /* The 3D view for the target is handed to Direct3D here once it exists. */
   return 0;
 }
 

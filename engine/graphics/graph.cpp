@@ -257,7 +257,7 @@ int SetGraphImage(const GraphImage *image, const GraphImage *alpha, int32_t srcX
   SetGraphSourceName(handle, name);
   g->SourceX = srcX;
   g->SourceY = srcY;
-  /* Texture transfers come with the Direct3D device. */
+  /* No Direct3D device: texture graphs cannot take pixels. */
   if (g->Kind.TexturedFlag) return -1;
   return TransferImageToSurface2D(image, alpha, srcX, srcY, g);
 }
@@ -293,7 +293,7 @@ int CopyTargetToGraph(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t ha
   (void)flag;
   WaitWhileInactive();
   GraphRecord *g = GetGraphRecord(handle);
-  /* Reading back into textures comes with the Direct3D device. */
+  /* No Direct3D device: nothing is read back into textures. */
   if (!g || g->Kind.TexturedFlag) return -1;
   return CopyTargetToSurface2DGraph(x1, y1, x2, y2, g);
 }

@@ -24,7 +24,6 @@ enum {
 };
 
 int32_t LoadImageToGraph(const char *path, int noTexture) {
-  /* Direct3D drawing would be finished here once the device exists. */
   WaitWhileInactive();
   if (!path) return WriteLogFormat("グラフィックファイル %s がありません", "");
   GraphImage image, alpha;

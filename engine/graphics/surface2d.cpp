@@ -6,8 +6,13 @@
  * An entry covers a rectangle of one surface image: the whole image for a
  * graph made on its own, a part of the parent's image for a derived graph.
  * Every entry holds one reference on its surface image. Only the software
- * branches (MEMIMG surface images) are built; the DirectDraw branches fail
- * with their log line until the hardware display exists.
+ * branches (MEMIMG surface images) exist; requests that need a DirectDraw
+ * surface fail with their log line.
+ *
+ * The table belongs to the graphics layer because its entries are pieces of
+ * graphs: graphs create, derive and delete them, and fonts keep their text
+ * screens in them. The display below knows nothing of them; it is handed
+ * the MEMIMG of a graph that becomes the draw target.
  */
 #include <string.h>
 
@@ -160,7 +165,7 @@ static int Surf2D_TransferCore(const Surface2D *e, const GraphImage *image, cons
   if (!Surf2D_HasDisplay()) return -1;
   SurfaceImage *s = GetSurfaceImage(e->SurfaceImage);
   if (!s) return -1;
-  /* DirectDraw surfaces are locked and written once the hardware path exists. */
+  /* Only MEMIMG stores can be written; a DirectDraw store fails. */
   if (!s->Software || s->Image.InitMark != MEMIMG_INIT_MARK)
     return WriteLog("２Ｄサーフェスのロックに失敗しました");
 
@@ -235,8 +240,8 @@ int DrawSurface2DGraph(int32_t x, int32_t y, int32_t handle, int trans) {
     GraphRecord *b = GetGraphRecord(DrawState.BlendGraph);
     if (b && b->PieceCount > 0) blend = GetSurface2DMemImg(b->PieceHandles[0], &blendView);
   }
-  /* Blitting and locked-surface drawing on DirectDraw surfaces come with the
-   * hardware display. */
+  /* Only software drawing into a MEMIMG target exists (no blitting or
+   * locked-surface drawing on DirectDraw surfaces). */
   if (!DisplayState.SoftwareRenderMode || !DisplayState.TargetMemImg) return -1;
   MEMIMG view;
   const MEMIMG *source = GetSurface2DMemImg(handle, &view);
@@ -263,8 +268,7 @@ int CopyTargetToSurface2DGraph(int32_t left, int32_t top, int32_t right, int32_t
   int32_t handle = graph->PieceCount > 0 ? graph->PieceHandles[0] : -1;
   Surface2D *e = GetSurface2D(handle);
   if (!e) return -1;
-  /* Copies between DirectDraw surfaces and MEMIMGs come with the hardware
-   * display; here both sides are MEMIMGs. */
+  /* Both sides are MEMIMGs: the only stores that exist. */
   MEMIMG view;
   MEMIMG *dest = GetSurface2DMemImg(handle, &view);
   if (!target || !dest || right > target->Width || bottom > target->Height) return -1;

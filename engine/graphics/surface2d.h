@@ -2,9 +2,13 @@
  * surface2d.h - 2D surfaces: the pieces that tie a graph that is not a
  * texture to its surface image, and drawing them.
  *
- * In software mode every surface image is a MEMIMG and drawing is the
- * software renderer's; in hardware mode the entries sit on plain DirectDraw
- * surfaces and are blitted, or locked and drawn by the software renderer.
+ * Every surface image is a MEMIMG and drawing is the software renderer's
+ * (there are no DirectDraw surfaces to blit or lock).
+ *
+ * The table belongs to the graphics layer, not to the display: its entries
+ * are pieces of graphs, created, derived and deleted with them, and fonts
+ * keep their text screens here. The display is handed only the MEMIMG of a
+ * graph that becomes the draw target.
  */
 #ifndef ZEMLO_GRAPHICS_SURFACE2D_H
 #define ZEMLO_GRAPHICS_SURFACE2D_H

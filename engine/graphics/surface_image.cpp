@@ -5,9 +5,10 @@
  *
  * A store is a MEMIMG (software stores: always in software render mode,
  * and for 2D graphs with an alpha channel), a plain DirectDraw surface or a
- * Direct3D texture. The DirectDraw and Direct3D branches are not built yet:
- * they log the failure and return -1, so graphs that would need them cannot
- * be created and nothing pretends to hold pixels it does not have.
+ * Direct3D texture. Only the software stores exist: the DirectDraw and
+ * Direct3D branches log the failure and return -1, so graphs that would
+ * need them cannot be created and nothing pretends to hold pixels it does
+ * not have.
  */
 #include <string.h>
 
@@ -126,7 +127,7 @@ int CreateSurfaceImagePixels(int32_t handle) {
   if (!s) return -1;
   if (s->Surface || s->Image.InitMark == MEMIMG_INIT_MARK) return 0;
   if (s->Kind.TexturedFlag) {
-    /* Direct3D textures are not built yet. */
+    /* No Direct3D textures: the request fails with its log lines. */
     WriteLog("テクスチャサーフェスの作成に失敗しました\n");
     return WriteLogFormat("DrawValid:%d  AlphaChFlag%d  AlphaTestFlag:%d  ColorBitDepth:%d",
                           s->Kind.DrawValid, s->Kind.AlphaChFlag, s->Kind.AlphaTestFlag,
@@ -153,8 +154,8 @@ int ReleaseSurfaceImagePixels(int32_t handle) {
   if (!s) return -1;
   ReleaseMemImg(&s->Image);
   ReleaseMemImg(&s->DepthImage);
-  /* DirectDraw surfaces (detach and release the depth surface, then the
-   * surface) come with the hardware path. */
+  /* Only MEMIMG stores exist, so there is no DirectDraw surface (and depth
+   * surface) to release. */
   s->LockCount = 0;
   return 0;
 }
@@ -183,8 +184,7 @@ int SetSurfaceImageZBuffer(int32_t handle, int32_t request) {
 int ApplySurfaceImageColorKey(int32_t handle) {
   SurfaceImage *s = GetSurfaceImage(handle);
   if (!s) return -1;
-  /* Software stores carry their key in the MEMIMG; DirectDraw keys come with
-   * the hardware path. */
+  /* Software stores, the only ones made, carry their key in the MEMIMG. */
   return 0;
 }
 

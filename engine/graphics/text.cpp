@@ -175,7 +175,7 @@ int32_t RenderText(int mode, int32_t x, int32_t y, int scaled, double xScale, do
 
   int32_t result = 0;
   if (mode == 1 && f->TextureCache) {
-    result = -1; /* the texture cache is drawn by the Direct3D path, not built yet */
+    result = -1; /* a texture cache needs the Direct3D path, which is absent */
   } else if (mode == 1 && (!dest || !dest->Pixels ||
                            GetMemImgBytesPerPixel(dest) != Text_PixelBytes(c.Depth, f->Type))) {
     result = -1; /* no image, or one whose pixels are not what this font writes */
@@ -213,7 +213,7 @@ int DrawTextTextured(int32_t x, int32_t y, const char *text, uint32_t colour, in
   FontRecord *f = GetFontRecord(handle);
   if (!f) return -1;
   if (!f->TextureCache) return DrawTextPlain(x, y, text, colour, handle, edgeColour, vertical);
-  return -1; /* textured glyph drawing arrives with the Direct3D device */
+  return -1; /* textured glyphs need the Direct3D device, which is absent */
 }
 
 /* Renders into the font's text screen and draws that over the target, so
@@ -276,7 +276,7 @@ int DrawTextPlain(int32_t x, int32_t y, const char *text, uint32_t colour, int32
                ? -1
                : 0;
   }
-  return -1; /* drawing on DirectDraw surfaces arrives with the hardware path */
+  return -1; /* no DirectDraw surfaces to draw on */
 }
 
 int DrawTextWithFont(int32_t x, int32_t y, const char *text, uint32_t colour, int32_t handle,

@@ -77,8 +77,9 @@ int PumpMessages(void) {
      * exists. */
     Win_SetCursorVisible(w->CursorRequested);
   }
-  /* Periodic tail: joypad effect timers (input) and the text-input step run
-   * here once those exist; the guard keeps a nested pump from re-entering. */
+  /* Periodic tail: no joypad effect timers or text-input step run here
+   * (effects are never started and typed text is never read); the guard
+   * keeps a nested pump from re-entering. */
   w->PumpGuard = 1;
   w->PumpGuard = 0;
   return QuitRequested == 1 ? -1 : 0;

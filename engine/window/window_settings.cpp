@@ -17,7 +17,7 @@ WindowStateRecord WindowState = {};
 int WindowModeFlag;
 
 /* ---- style tables ------------------------------------------------------- */
-/* Entry 0 is the one in use; the others are kept for completeness. */
+/* Indexed by style number; this program always uses 0 (StyleNumber). */
 static const uint32_t kWindowStyles[WINDOW_STYLE_COUNT] = {
     0x80CA0000, 0x80080000, 0x80080000, 0x80CA0000, 0x80080000, 0x80C80000, 0x80CA0000};
 static const uint32_t kWindowExStyles[WINDOW_STYLE_COUNT] = {0x300, 0x300, 0, 0x80, 0x80, 0x100, 0};
