@@ -1,21 +1,48 @@
 /*
  * bench_memimg.cpp - the software renderer drawing a 256 x 256 image onto a
- * screen image, opaque and alpha-blended, 32- and 16-bit. Peers: for the
- * opaque copy memcpy of the same rows; for the blend a plain per-pixel loop
- * that unpacks each channel, mixes it and packs it again - the obvious way
- * to write the same blend, compiled with the same options.
+ * screen image, against SDL2's surface blitter (SDL_BlitSurface,
+ * SDL_BlitScaled, SDL_FillRect) and pixman's compositor
+ * (pixman_image_composite32, pixman_fill) on the same pixels, 32-bit XRGB
+ * and 16-bit 5:6:5. Each peer works on its own copy of the destination; the
+ * source pixels are shared (the peers wrap the same memory).
+ *
+ * What each peer computes where it differs from us (per channel, 0-255):
+ * - constant alpha v: ours d + floor(v (s - d) / 256) (32-bit) and
+ *   (k s + (63 - k) d) / 63 with k = v / 4 (16-bit); SDL2 d + (s - d) v / 255
+ *   rounded its own way; pixman OVER through a solid a8 mask, s v / 255 +
+ *   d (255 - v) / 255 with its rounding.
+ * - per-pixel alpha: ours d + floor(a (s - d) / 256), a = 255 copies s;
+ *   SDL2 blends ARGB8888 onto the destination (converting 16-bit); pixman
+ *   OVER of a premultiplied copy of the same source (made before timing).
+ *   Our 16-bit alpha source is 5:6:5 plus an alpha byte (32 bits a pixel);
+ *   the peers read ARGB8888 there.
+ * - add 255: ours saturating per channel (32-bit, the processor has MMX, as
+ *   every one with SSE2 does), the carry-mask form at 16 bits (red and green
+ *   lose their lowest bit); SDL2 ADD and pixman ADD saturate.
+ * - multiply: ours s d >> 8 (16-bit: >> 5 and >> 6); SDL2 MOD s d / 255;
+ *   pixman MULTIPLY s d / 255 with rounding.
+ * - subtract: neither peer has a subtract on surfaces.
+ * - colour key: SDL2 skips key-coloured pixels as we do; pixman has none.
+ * - scaled: all nearest sample, each with its own rounding of the steps.
+ * - box fill with alpha: SDL2 fills only opaquely; pixman OVER of a solid.
+ * Opaque copies are also measured against memcpy of the same rows, and the
+ * 32-bit alpha blend against a plain per-pixel loop.
  */
+#include <SDL.h>
+#include <pixman.h>
 #include <string.h>
+
+#include <vector>
 
 #include "bench_common.h"
 #include "render/memimg.h"
 
-enum { SIDE = 256, REPEAT = 50, ROUNDS = 7, ALPHA = 200 };
+enum { SIDE = 256, SCALED = 384, REPEAT = 50, ROUNDS = 7, ALPHA = 200 };
 
-static void Noise(void *pixels, int32_t pitch, int bytes) {
-  uint32_t x = 12345;
-  for (int y = 0; y < SIDE; y++)
-    for (int i = 0; i < SIDE * bytes; i++) {
+static void Noise(void *pixels, int32_t pitch, int32_t rowBytes, int32_t rows, uint32_t seed) {
+  uint32_t x = seed;
+  for (int y = 0; y < rows; y++)
+    for (int i = 0; i < rowBytes; i++) {
       x = x * 1103515245u + 12345u;
       ((uint8_t *)pixels)[y * pitch + i] = (uint8_t)(x >> 16);
     }
@@ -37,67 +64,328 @@ static void PlainBlend32(uint8_t *d, int32_t dPitch, const uint8_t *s, int32_t s
   }
 }
 
-static void PlainBlend16(uint8_t *d, int32_t dPitch, const uint8_t *s, int32_t sPitch) {
-  static const int kShift[3] = {11, 5, 0}, kMask[3] = {0x1F, 0x3F, 0x1F};
-  for (int y = 0; y < SIDE; y++) {
-    uint16_t *dp = (uint16_t *)(d + y * dPitch);
-    const uint16_t *sp = (const uint16_t *)(s + y * sPitch);
+/* ---- the images ------------------------------------------------------------ */
+
+struct Side {
+  MEMIMG src, alphaSrc, keyed, dst, big; /* ours */
+  std::vector<uint32_t> argb, premul;    /* ARGB8888 source for the peers */
+  std::vector<uint8_t> sdlDst, pixDst, sdlBig, pixBig;
+  SDL_Surface *sSrc, *sArgb, *sKeyed, *sDst, *sBig;
+  pixman_image_t *pSrc, *pPremul, *pDst, *pBig;
+  int use32, bytes;
+  uint32_t key;
+};
+
+static uint32_t SdlFormat(int use32) {
+  return use32 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_RGB565;
+}
+static pixman_format_code_t PixFormat(int use32) { return use32 ? PIXMAN_x8r8g8b8 : PIXMAN_r5g6b5; }
+
+static void SetUpSide(Side *s, int use32) {
+  memset(s, 0, sizeof(MEMIMG) * 5);
+  s->use32 = use32;
+  s->bytes = use32 ? 4 : 2;
+  CreateScreenMemImg(&s->src, SIDE, SIDE, use32);
+  CreateScreenMemImg(&s->dst, SIDE, SIDE, use32);
+  CreateScreenMemImg(&s->big, SCALED, SCALED, use32);
+  Noise(s->src.Pixels, s->src.Pitch, SIDE * s->bytes, SIDE, 12345);
+  Noise(s->dst.Pixels, s->dst.Pitch, SIDE * s->bytes, SIDE, 777);
+  Noise(s->big.Pixels, s->big.Pitch, SCALED * s->bytes, SCALED, 99);
+
+  /* A sprite-like keyed image: key colour outside a disc, noise inside. */
+  s->key = use32 ? 0x00FF00FFu : 0xF81Fu;
+  SetUpMemImg(&s->keyed, SIDE, SIDE, -1, s->key, use32 ? MEMIMG_RGB32 : MEMIMG_RGB16, 0, 0, 1);
+  memcpy(s->keyed.Pixels, s->src.Pixels, (size_t)s->src.Pitch * SIDE);
+  for (int y = 0; y < SIDE; y++)
     for (int x = 0; x < SIDE; x++) {
-      uint16_t out = 0;
-      for (int c = 0; c < 3; c++) {
-        int dc = (dp[x] >> kShift[c]) & kMask[c], sc = (sp[x] >> kShift[c]) & kMask[c];
-        out |= (uint16_t)((dc + (sc - dc) * ALPHA / 255) << kShift[c]);
-      }
-      dp[x] = out;
+      int dx = x - SIDE / 2, dy = y - SIDE / 2;
+      if (dx * dx + dy * dy < (SIDE / 2 - 8) * (SIDE / 2 - 8)) continue;
+      uint8_t *p = (uint8_t *)s->keyed.Pixels + y * s->keyed.Pitch + x * s->bytes;
+      memcpy(p, &s->key, (size_t)s->bytes);
     }
-  }
+  BuildMemImgRuns(&s->keyed);
+  s->keyed.RunsValid = 1;
+
+  /* Alpha source: the same colours, alpha a ramp with opaque and clear
+   * stretches, as anti-aliased sprites have. */
+  SetUpMemImg(&s->alphaSrc, SIDE, SIDE, -1, 0, use32 ? MEMIMG_RGB32 : MEMIMG_RGB16, 0, 1, 0);
+  s->argb.resize(SIDE * SIDE);
+  s->premul.resize(SIDE * SIDE);
+  for (int y = 0; y < SIDE; y++)
+    for (int x = 0; x < SIDE; x++) {
+      int a = (x * 3 + y) % 384;
+      a = a < 64 ? 0 : a > 319 ? 255 : a - 64;
+      uint32_t c;
+      memcpy(&c, (uint8_t *)s->src.Pixels + y * s->src.Pitch + x * s->bytes, (size_t)s->bytes);
+      uint32_t r, g, b;
+      if (use32)
+        r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255;
+      else
+        r = (c >> 11) * 255 / 31, g = (c >> 5 & 63) * 255 / 63, b = (c & 31) * 255 / 31;
+      uint32_t ours = use32 ? (c & 0xFFFFFF) | (uint32_t)a << 24 : (c & 0xFFFF) | (uint32_t)a << 16;
+      memcpy((uint8_t *)s->alphaSrc.Pixels + y * s->alphaSrc.Pitch + x * 4, &ours, 4);
+      s->argb[y * SIDE + x] = (uint32_t)a << 24 | r << 16 | g << 8 | b;
+      s->premul[y * SIDE + x] =
+          (uint32_t)a << 24 | (r * a / 255) << 16 | (g * a / 255) << 8 | (b * a / 255);
+    }
+
+  size_t dstBytes = (size_t)s->dst.Pitch * SIDE, bigBytes = (size_t)s->big.Pitch * SCALED;
+  s->sdlDst.assign((uint8_t *)s->dst.Pixels, (uint8_t *)s->dst.Pixels + dstBytes);
+  s->pixDst = s->sdlDst;
+  s->sdlBig.assign((uint8_t *)s->big.Pixels, (uint8_t *)s->big.Pixels + bigBytes);
+  s->pixBig = s->sdlBig;
+
+  int depth = use32 ? 32 : 16;
+  s->sSrc = SDL_CreateRGBSurfaceWithFormatFrom(s->src.Pixels, SIDE, SIDE, depth, s->src.Pitch,
+                                               SdlFormat(use32));
+  s->sKeyed = SDL_CreateRGBSurfaceWithFormatFrom(s->keyed.Pixels, SIDE, SIDE, depth, s->keyed.Pitch,
+                                                 SdlFormat(use32));
+  s->sArgb = SDL_CreateRGBSurfaceWithFormatFrom(s->argb.data(), SIDE, SIDE, 32, SIDE * 4,
+                                                SDL_PIXELFORMAT_ARGB8888);
+  s->sDst = SDL_CreateRGBSurfaceWithFormatFrom(s->sdlDst.data(), SIDE, SIDE, depth, s->dst.Pitch,
+                                               SdlFormat(use32));
+  s->sBig = SDL_CreateRGBSurfaceWithFormatFrom(s->sdlBig.data(), SCALED, SCALED, depth,
+                                               s->big.Pitch, SdlFormat(use32));
+  s->pSrc = pixman_image_create_bits(PixFormat(use32), SIDE, SIDE, (uint32_t *)s->src.Pixels,
+                                     s->src.Pitch);
+  s->pPremul = pixman_image_create_bits(PIXMAN_a8r8g8b8, SIDE, SIDE, s->premul.data(), SIDE * 4);
+  s->pDst = pixman_image_create_bits(PixFormat(use32), SIDE, SIDE, (uint32_t *)s->pixDst.data(),
+                                     s->dst.Pitch);
+  s->pBig = pixman_image_create_bits(PixFormat(use32), SCALED, SCALED, (uint32_t *)s->pixBig.data(),
+                                     s->big.Pitch);
+}
+
+static void ReleaseSide(Side *s) {
+  SDL_FreeSurface(s->sSrc);
+  SDL_FreeSurface(s->sKeyed);
+  SDL_FreeSurface(s->sArgb);
+  SDL_FreeSurface(s->sDst);
+  SDL_FreeSurface(s->sBig);
+  pixman_image_unref(s->pSrc);
+  pixman_image_unref(s->pPremul);
+  pixman_image_unref(s->pDst);
+  pixman_image_unref(s->pBig);
+  ReleaseMemImg(&s->src);
+  ReleaseMemImg(&s->alphaSrc);
+  ReleaseMemImg(&s->keyed);
+  ReleaseMemImg(&s->dst);
+  ReleaseMemImg(&s->big);
+}
+
+/* ---- timing ---------------------------------------------------------------- */
+
+template <typename Fn>
+static double Time(Fn fn) {
+  return BestSeconds(ROUNDS,
+                     [&] {
+                       for (int i = 0; i < REPEAT; i++) fn();
+                     }) /
+         REPEAT;
+}
+
+static void Line(const char *name, const char *depth, const char *peerTag, double ours,
+                 const char *peer, double theirs) {
+  char full[96];
+  snprintf(full, sizeof(full), "%s_%sbit_vs_%s", name, depth, peerTag);
+  PrintComparison(full, ours, peer, theirs);
+}
+
+static void NoPeer(const char *name, const char *depth, const char *peerTag, double ours,
+                   const char *why) {
+  printf("%s_%sbit_vs_%s: speed ratio n/a (ours %.3f ms, %s)\n", name, depth, peerTag, ours * 1e3,
+         why);
 }
 
 static void Run(int use32) {
+  Side s;
+  SetUpSide(&s, use32);
   const char *depth = use32 ? "32" : "16";
-  int bytes = use32 ? 4 : 2;
-  MEMIMG src, dst;
-  CreateScreenMemImg(&src, SIDE, SIDE, use32);
-  CreateScreenMemImg(&dst, SIDE, SIDE, use32);
-  Noise(src.Pixels, src.Pitch, bytes);
-  Noise(dst.Pixels, dst.Pitch, bytes);
   DrawParams params = {{0, 0, SIDE, SIDE}, BLEND_NONE, 0, 0xFFFFFF};
+  DrawParams bigParams = {{0, 0, SCALED, SCALED}, BLEND_NONE, 0, 0xFFFFFF};
+  SDL_Rect bigRect = {0, 0, SCALED, SCALED};
+  pixman_color_t alphaColour = {0, 0, 0, (uint16_t)(ALPHA * 257)};
+  pixman_image_t *alphaMask = pixman_image_create_solid_fill(&alphaColour);
+  double ours, sdl, pix;
 
-  /* Alpha blend at 200 (not the 128 shortcut). */
+  /* constant alpha 200 */
   params.BlendMode = BLEND_ALPHA;
   params.BlendValue = ALPHA;
-  double ours = BestSeconds(ROUNDS, [&] {
-    for (int i = 0; i < REPEAT; i++) PaintMemImg(&dst, &src, 0, 0, 0, nullptr, &params);
+  ours = Time([&] { PaintMemImg(&s.dst, &s.src, 0, 0, 0, nullptr, &params); });
+  SDL_SetSurfaceBlendMode(s.sSrc, SDL_BLENDMODE_BLEND);
+  SDL_SetSurfaceAlphaMod(s.sSrc, ALPHA);
+  sdl = Time([&] { SDL_BlitSurface(s.sSrc, nullptr, s.sDst, nullptr); });
+  pix = Time([&] {
+    pixman_image_composite32(PIXMAN_OP_OVER, s.pSrc, alphaMask, s.pDst, 0, 0, 0, 0, 0, 0, SIDE,
+                             SIDE);
   });
-  double plain = BestSeconds(ROUNDS, [&] {
-    for (int i = 0; i < REPEAT; i++) {
-      if (use32)
-        PlainBlend32((uint8_t *)dst.Pixels, dst.Pitch, (const uint8_t *)src.Pixels, src.Pitch);
-      else
-        PlainBlend16((uint8_t *)dst.Pixels, dst.Pitch, (const uint8_t *)src.Pixels, src.Pitch);
-    }
-  });
-  char name[64];
-  snprintf(name, sizeof(name), "alpha_blend_%sbit_256x256", depth);
-  PrintComparison(name, ours, "plain-per-pixel-loop", plain);
+  Line("alpha200", depth, "sdl2", ours, "SDL2-BlitSurface-alphamod", sdl);
+  Line("alpha200", depth, "pixman", ours, "pixman-OVER-solid-mask", pix);
+  if (use32) {
+    double plain = Time([&] {
+      PlainBlend32((uint8_t *)s.dst.Pixels, s.dst.Pitch, (const uint8_t *)s.src.Pixels,
+                   s.src.Pitch);
+    });
+    PrintComparison("alpha_blend_32bit_256x256", ours, "plain-per-pixel-loop", plain);
+  }
+  SDL_SetSurfaceAlphaMod(s.sSrc, 255);
+  SDL_SetSurfaceBlendMode(s.sSrc, SDL_BLENDMODE_NONE);
 
-  /* Opaque copy. */
+  /* per-pixel alpha: mode 0 with the transparency flag (alpha 0 skipped) */
   params.BlendMode = BLEND_NONE;
   params.BlendValue = 0;
-  ours = BestSeconds(ROUNDS, [&] {
-    for (int i = 0; i < REPEAT; i++) PaintMemImg(&dst, &src, 0, 0, 0, nullptr, &params);
+  ours = Time([&] { PaintMemImg(&s.dst, &s.alphaSrc, 0, 0, 1, nullptr, &params); });
+  SDL_SetSurfaceBlendMode(s.sArgb, SDL_BLENDMODE_BLEND);
+  sdl = Time([&] { SDL_BlitSurface(s.sArgb, nullptr, s.sDst, nullptr); });
+  pix = Time([&] {
+    pixman_image_composite32(PIXMAN_OP_OVER, s.pPremul, nullptr, s.pDst, 0, 0, 0, 0, 0, 0, SIDE,
+                             SIDE);
   });
-  double copy = BestSeconds(ROUNDS, [&] {
-    for (int i = 0; i < REPEAT; i++) memcpy(dst.Pixels, src.Pixels, (size_t)src.Pitch * SIDE);
+  Line("pixel_alpha", depth, "sdl2", ours, "SDL2-BlitSurface-ARGB8888-blend", sdl);
+  Line("pixel_alpha", depth, "pixman", ours, "pixman-OVER-a8r8g8b8", pix);
+
+  /* add 255 */
+  params.BlendMode = BLEND_ADD;
+  params.BlendValue = 255;
+  ours = Time([&] { PaintMemImg(&s.dst, &s.src, 0, 0, 0, nullptr, &params); });
+  SDL_SetSurfaceBlendMode(s.sSrc, SDL_BLENDMODE_ADD);
+  sdl = Time([&] { SDL_BlitSurface(s.sSrc, nullptr, s.sDst, nullptr); });
+  pix = Time([&] {
+    pixman_image_composite32(PIXMAN_OP_ADD, s.pSrc, nullptr, s.pDst, 0, 0, 0, 0, 0, 0, SIDE, SIDE);
   });
+  Line("add255", depth, "sdl2", ours, "SDL2-BlitSurface-add", sdl);
+  Line("add255", depth, "pixman", ours, "pixman-ADD", pix);
+  if (use32) { /* the carry-mask form, as drawn without MMX */
+    BuildBlendTables(0);
+    double carry = Time([&] { PaintMemImg(&s.dst, &s.src, 0, 0, 0, nullptr, &params); });
+    BuildBlendTables(1);
+    Line("add255_carry", depth, "pixman", carry, "pixman-ADD", pix);
+  }
+
+  /* add 100 (scaled source: carry-mask form with the low bits) */
+  params.BlendValue = 100;
+  ours = Time([&] { PaintMemImg(&s.dst, &s.src, 0, 0, 0, nullptr, &params); });
+  NoPeer("add100", depth, "sdl2", ours, "SDL2 adds only the unscaled source on surfaces");
+  NoPeer("add100", depth, "pixman", ours, "pixman ADD has no constant factor without a mask");
+
+  /* subtract 255 */
+  params.BlendMode = BLEND_SUBTRACT;
+  params.BlendValue = 255;
+  ours = Time([&] { PaintMemImg(&s.dst, &s.src, 0, 0, 0, nullptr, &params); });
+  NoPeer("sub255", depth, "sdl2", ours, "SDL2 has no subtract blend on surfaces");
+  NoPeer("sub255", depth, "pixman", ours, "pixman has no saturating subtract operator");
+  SDL_SetSurfaceBlendMode(s.sSrc, SDL_BLENDMODE_NONE);
+
+  /* multiply */
+  params.BlendMode = BLEND_MULTIPLY;
+  ours = Time([&] { PaintMemImg(&s.dst, &s.src, 0, 0, 0, nullptr, &params); });
+  SDL_SetSurfaceBlendMode(s.sSrc, SDL_BLENDMODE_MOD);
+  sdl = Time([&] { SDL_BlitSurface(s.sSrc, nullptr, s.sDst, nullptr); });
+  SDL_SetSurfaceBlendMode(s.sSrc, SDL_BLENDMODE_NONE);
+  pix = Time([&] {
+    pixman_image_composite32(PIXMAN_OP_MULTIPLY, s.pSrc, nullptr, s.pDst, 0, 0, 0, 0, 0, 0, SIDE,
+                             SIDE);
+  });
+  Line("multiply", depth, "sdl2", ours, "SDL2-BlitSurface-mod", sdl);
+  Line("multiply", depth, "pixman", ours, "pixman-MULTIPLY", pix);
+
+  /* tinted copy (bright colour) */
+  params.BlendMode = BLEND_NONE;
+  params.BrightColor = 0xC08040;
+  ours = Time([&] { PaintMemImg(&s.dst, &s.src, 0, 0, 0, nullptr, &params); });
+  SDL_SetSurfaceColorMod(s.sSrc, 0xC0, 0x80, 0x40);
+  sdl = Time([&] { SDL_BlitSurface(s.sSrc, nullptr, s.sDst, nullptr); });
+  SDL_SetSurfaceColorMod(s.sSrc, 255, 255, 255);
+  Line("tint", depth, "sdl2", ours, "SDL2-BlitSurface-colormod", sdl);
+  NoPeer("tint", depth, "pixman", ours, "pixman has no per-channel colour factor for a copy");
+  params.BrightColor = 0xFFFFFF;
+
+  /* colour-keyed copy: per-pixel test, and the transparency runs */
+  MEMIMG noRuns = s.keyed;
+  noRuns.RunsValid = 0;
+  ours = Time([&] { PaintMemImg(&s.dst, &noRuns, 0, 0, 1, nullptr, &params); });
+  double runs = Time([&] { PaintMemImg(&s.dst, &s.keyed, 0, 0, 1, nullptr, &params); });
+  SDL_SetColorKey(s.sKeyed, SDL_TRUE, s.key);
+  sdl = Time([&] { SDL_BlitSurface(s.sKeyed, nullptr, s.sDst, nullptr); });
+  Line("colourkey", depth, "sdl2", ours, "SDL2-BlitSurface-colorkey", sdl);
+  Line("colourkey_runs", depth, "sdl2", runs, "SDL2-BlitSurface-colorkey", sdl);
+  NoPeer("colourkey", depth, "pixman", ours, "pixman has no colour key");
+
+  /* opaque copy */
+  ours = Time([&] { PaintMemImg(&s.dst, &s.src, 0, 0, 0, nullptr, &params); });
+  sdl = Time([&] { SDL_BlitSurface(s.sSrc, nullptr, s.sDst, nullptr); });
+  pix = Time([&] {
+    pixman_image_composite32(PIXMAN_OP_SRC, s.pSrc, nullptr, s.pDst, 0, 0, 0, 0, 0, 0, SIDE, SIDE);
+  });
+  double copy = Time([&] { memcpy(s.dst.Pixels, s.src.Pixels, (size_t)s.src.Pitch * SIDE); });
+  Line("opaque", depth, "sdl2", ours, "SDL2-BlitSurface", sdl);
+  Line("opaque", depth, "pixman", ours, "pixman-SRC", pix);
+  char name[64];
   snprintf(name, sizeof(name), "opaque_%sbit_256x256", depth);
   PrintComparison(name, ours, "memcpy", copy);
-  ReleaseMemImg(&src);
-  ReleaseMemImg(&dst);
+
+  /* scaled 256 -> 384, nearest: opaque and constant alpha */
+  RectInt big = {0, 0, SCALED, SCALED};
+  ours = Time([&] { PaintMemImgScaled(&s.big, &s.src, &big, 0, nullptr, &bigParams); });
+  sdl = Time([&] { SDL_BlitScaled(s.sSrc, nullptr, s.sBig, &bigRect); });
+  pixman_transform_t scale;
+  pixman_transform_init_scale(&scale, pixman_double_to_fixed((double)SIDE / SCALED),
+                              pixman_double_to_fixed((double)SIDE / SCALED));
+  pixman_image_set_transform(s.pSrc, &scale);
+  pixman_image_set_filter(s.pSrc, PIXMAN_FILTER_NEAREST, nullptr, 0);
+  pix = Time([&] {
+    pixman_image_composite32(PIXMAN_OP_SRC, s.pSrc, nullptr, s.pBig, 0, 0, 0, 0, 0, 0, SCALED,
+                             SCALED);
+  });
+  Line("scaled", depth, "sdl2", ours, "SDL2-BlitScaled", sdl);
+  Line("scaled", depth, "pixman", ours, "pixman-SRC-nearest", pix);
+  bigParams.BlendMode = BLEND_ALPHA;
+  bigParams.BlendValue = ALPHA;
+  ours = Time([&] { PaintMemImgScaled(&s.big, &s.src, &big, 0, nullptr, &bigParams); });
+  SDL_SetSurfaceBlendMode(s.sSrc, SDL_BLENDMODE_BLEND);
+  SDL_SetSurfaceAlphaMod(s.sSrc, ALPHA);
+  sdl = Time([&] { SDL_BlitScaled(s.sSrc, nullptr, s.sBig, &bigRect); });
+  SDL_SetSurfaceAlphaMod(s.sSrc, 255);
+  SDL_SetSurfaceBlendMode(s.sSrc, SDL_BLENDMODE_NONE);
+  pix = Time([&] {
+    pixman_image_composite32(PIXMAN_OP_OVER, s.pSrc, alphaMask, s.pBig, 0, 0, 0, 0, 0, 0, SCALED,
+                             SCALED);
+  });
+  pixman_image_set_transform(s.pSrc, nullptr);
+  Line("scaled_alpha200", depth, "sdl2", ours, "SDL2-BlitScaled-alphamod", sdl);
+  Line("scaled_alpha200", depth, "pixman", ours, "pixman-OVER-nearest-solid-mask", pix);
+
+  /* box fills: opaque and alpha 200 */
+  params.BlendMode = BLEND_NONE;
+  uint32_t colour = use32 ? 0x336699u : 0x34D3u;
+  ours = Time([&] { FillMemImgBlended(&s.dst, nullptr, colour, &params); });
+  sdl = Time([&] { SDL_FillRect(s.sDst, nullptr, colour); });
+  pix = Time([&] {
+    pixman_fill((uint32_t *)s.pixDst.data(), s.dst.Pitch / 4, use32 ? 32 : 16, 0, 0, SIDE, SIDE,
+                colour);
+  });
+  Line("fill", depth, "sdl2", ours, "SDL2-FillRect", sdl);
+  Line("fill", depth, "pixman", ours, "pixman_fill", pix);
+  params.BlendMode = BLEND_ALPHA;
+  params.BlendValue = ALPHA;
+  ours = Time([&] { FillMemImgBlended(&s.dst, nullptr, colour, &params); });
+  pixman_color_t fillColour = {(uint16_t)(0x33 * ALPHA), (uint16_t)(0x66 * ALPHA),
+                               (uint16_t)(0x99 * ALPHA), (uint16_t)(ALPHA * 257)};
+  pixman_image_t *solid = pixman_image_create_solid_fill(&fillColour);
+  pix = Time([&] {
+    pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, s.pDst, 0, 0, 0, 0, 0, 0, SIDE, SIDE);
+  });
+  pixman_image_unref(solid);
+  NoPeer("fill_alpha200", depth, "sdl2", ours, "SDL2 surfaces fill only opaquely");
+  Line("fill_alpha200", depth, "pixman", ours, "pixman-OVER-solid", pix);
+
+  pixman_image_unref(alphaMask);
+  ReleaseSide(&s);
 }
 
 int main() {
-  BuildBlendTables(0);
+  BuildBlendTables(1); /* every processor with SSE2 has MMX */
+  static const char *names[] = {"portable", "SSE2", "AVX2"};
+  printf("# renderer path: %s\n", names[GetMemImgPath()]);
   Run(1);
   Run(0);
   return 0;

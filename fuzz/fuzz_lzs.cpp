@@ -1,5 +1,6 @@
 /*
- * fuzz_lzs.cpp - ExpandLzs over arbitrary file images, the output block
+ * fuzz_lzs.cpp - reaches the game's music-file expander (game/lzs.cpp):
+ * ReadLzsHeader and ExpandLzs over arbitrary file images, the output block
  * sized exactly as the header asks (capped to keep runs fast).
  */
 #include <stdint.h>

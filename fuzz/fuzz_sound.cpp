@@ -1,7 +1,8 @@
 /*
- * fuzz_sound.cpp - the sound readers over arbitrary file images: opening a
- * decoder and decoding everything to PCM. Built twice, with WAV and with
- * Ogg Vorbis seeds, so each reader gets a corpus of its own.
+ * fuzz_sound.cpp - reaches the sound module's decoders over a memory
+ * source: format detection in OpenSoundDecoder and every reader it tries
+ * (WAV, MP3, Ogg Vorbis through libvorbisfile), and DecodeAllToPcm. Built twice, with WAV and with
+ * Ogg Vorbis seeds (fuzz_sound_wav, fuzz_sound_ogg), so each reader gets a corpus of its own.
  */
 #include <stddef.h>
 #include <stdint.h>

@@ -1,6 +1,8 @@
 /*
- * fuzz_zpk_block.cpp - DecompressArchiveBlock over arbitrary blocks, the
- * output sized as the block's header asks (capped to keep runs fast).
+ * fuzz_zpk_block.cpp - reaches the archive reader's block expander
+ * (DecompressArchiveBlock in engine/file/zpk_format.cpp) over arbitrary
+ * blocks, the output sized as the block's header asks (capped to keep runs
+ * fast).
  */
 #include <stdint.h>
 #include <stdlib.h>

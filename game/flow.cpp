@@ -4,13 +4,18 @@
 #include "flow.h"
 
 #include "board.h"
+#include "layout.h"
 
-const int MarkLeft[BOARD_SIDE] = {55, 104, 152};
-const int MarkTop[BOARD_SIDE] = {7, 56, 104};
+const int MarkLeft[BOARD_SIDE] = {MARK_COL1_X, MARK_COL2_X, MARK_COL3_X};
+const int MarkTop[BOARD_SIDE] = {MARK_ROW1_Y, MARK_ROW2_Y, MARK_ROW3_Y};
 
 /* Click boxes, inclusive; the gaps between them hold the grid lines. */
-static const int kBoxX[BOARD_SIDE][2] = {{55, 100}, {107, 148}, {155, 200}};
-static const int kBoxY[BOARD_SIDE][2] = {{7, 52}, {59, 100}, {107, 153}};
+static const int kBoxX[BOARD_SIDE][2] = {{CELL_COL1_LEFT, CELL_COL1_RIGHT},
+                                         {CELL_COL2_LEFT, CELL_COL2_RIGHT},
+                                         {CELL_COL3_LEFT, CELL_COL3_RIGHT}};
+static const int kBoxY[BOARD_SIDE][2] = {{CELL_ROW1_TOP, CELL_ROW1_BOTTOM},
+                                         {CELL_ROW2_TOP, CELL_ROW2_BOTTOM},
+                                         {CELL_ROW3_TOP, CELL_ROW3_BOTTOM}};
 
 static int Flow_Band(const int bands[BOARD_SIDE][2], int v) {
   for (int i = 0; i < BOARD_SIDE; i++)
@@ -23,7 +28,10 @@ int CellAtPoint(int x, int y) {
   return col < 0 || row < 0 ? 0 : row * BOARD_SIDE + col + 1;
 }
 
-int TitleEndSelected(int x, int y) { return x >= 89 && x <= 166 && y >= 115 && y <= 132; }
+int TitleEndSelected(int x, int y) {
+  return x >= TITLE_BUTTON_LEFT && x <= TITLE_BUTTON_RIGHT && y >= TITLE_END_TOP &&
+         y <= TITLE_END_BOTTOM;
+}
 
 const char *const QuipLines[QUIP_COUNT][2] = {
     {"×を打ちました！ふ～つかれ", "たｗ"},   {"×を置いたよ～うっかりして", "ると負けるよ！"},

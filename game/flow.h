@@ -1,8 +1,9 @@
 /*
- * flow.h - the game's screen layout, texts and turn order: which click box
- * a point falls in, what the computer says, how a turn goes. Plain data and
- * functions over the board, so the rules of play are tested without a
- * window; screens.cpp draws and waits around them.
+ * flow.h - the game's click boxes, texts and turn order: which click box a
+ * point falls in (the boxes themselves are in layout.def), what the
+ * computer says, how a turn goes. Plain data and functions over the board,
+ * so the rules of play are tested without a window; screens.cpp draws and
+ * waits around them.
  */
 #ifndef PIMORAKU_FLOW_H
 #define PIMORAKU_FLOW_H

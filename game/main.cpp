@@ -6,17 +6,11 @@
  * The entry is declared by hand with the exact types the C runtime calls it
  * with, so this file needs no system header.
  */
+#include "layout.h"
 #include "screens.h"
 #include "zemlo.h"
 
-enum {
-  SCREEN_W = 256,
-  SCREEN_H = 160,
-  SCREEN_BITS = 16,
-  SCREEN_HZ = 60,
-  LOADING_X = 128,
-  LOADING_Y = 144
-};
+enum { SCREEN_BITS = 16, SCREEN_HZ = 60 };
 
 /* Loading lines are drawn over each other, without clearing. */
 static void Main_Loading(const char *text) {

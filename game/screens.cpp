@@ -14,23 +14,14 @@
 #include "board.h"
 #include "flow.h"
 #include "game_sys.h"
+#include "layout.h"
 #include "music.h"
 #include "zemlo.h"
 
 GameStateRecord Game;
 
+/* Positions on the screen come from layout.h. */
 enum {
-  TEXT_LEFT = 16,
-  TEXT_LINE1_Y = 16,
-  TEXT_LINE2_Y = 32,
-  BUTTON_X = 64,
-  BUTTON_Y = 87,
-  START_Y = 82,
-  END_Y = 100,
-  CREDITS_START_Y = 144,
-  CREDITS_END_Y = -160,
-  CREDITS_LINE_GAP = 16,
-  CREDITS_TOP_MARGIN = -32, /* lines above this are not drawn */
   CREDITS_FRAME_MS = 100,
   WIN_PAUSE_MS = 5000,
   PLAY_LOOP = 3,
@@ -95,17 +86,17 @@ int RunTitleScreen(void) {
   for (;;) {
     if (IsKeyDown(KEY_ESCAPE)) return 0;
     DrawImage(0, 0, Game.TitleImage, 1);
-    DrawTextAt(170, 144, "Vre 1.0.0", MakeColor(1, 1, 1), 0);
+    DrawTextAt(VERSION_X, VERSION_Y, "Vre 1.0.0", MakeColor(1, 1, 1), 0);
     int x = -1, y = -1;
     GetMousePosition(&x, &y);
     int endSelected = TitleEndSelected(x, y);
     /* the image ending in 1 is the selected choice, drawn last */
     if (endSelected) {
-      DrawImage(0, START_Y, Game.Start2, 1);
-      DrawImage(0, END_Y, Game.End1, 1);
+      DrawImage(0, TITLE_START_IMAGE_Y, Game.Start2, 1);
+      DrawImage(0, TITLE_END_IMAGE_Y, Game.End1, 1);
     } else {
-      DrawImage(0, END_Y, Game.End2, 1);
-      DrawImage(0, START_Y, Game.Start1, 1);
+      DrawImage(0, TITLE_END_IMAGE_Y, Game.End2, 1);
+      DrawImage(0, TITLE_START_IMAGE_Y, Game.Start1, 1);
     }
     if (!Screen_LeftDown()) released = 1;
     if (Screen_LeftDown() && released) {

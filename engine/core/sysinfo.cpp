@@ -23,6 +23,8 @@ SystemInfo SystemInfoRecord;
 int OsCode;
 int MmxAvailable;
 int TscAvailable;
+int Sse2Available;
+int Avx2Available;
 int TimerMinimumPeriod;
 void (*SysInfo_VersionSource)(OsVersionInfo *out) = Sys_GetOsVersion;
 
@@ -88,6 +90,26 @@ static void SysInfo_ReadCpu(CpuFacts *c) {
 #endif
 }
 
+int SysInfo_VectorSupport(void) {
+  int result = 0;
+#if SYSINFO_HAS_CPUID
+  unsigned a, b, c, d;
+  if (__get_cpuid_max(0, NULL) < 1) return 0;
+  __cpuid(1, a, b, c, d);
+  if ((d >> 26) & 1) result |= VECTOR_SSE2;
+  /* AVX2 needs the system to save the YMM registers: OSXSAVE (ecx bit 27)
+   * and XCR0 bits 1 and 2. */
+  if (!((c >> 27) & 1) || !((c >> 28) & 1) || __get_cpuid_max(0, NULL) < 7) return result;
+  unsigned xcr0, xcr0High;
+  __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(xcr0High) : "c"(0));
+  (void)xcr0High;
+  if ((xcr0 & 6) != 6) return result;
+  __cpuid_count(7, 0, a, b, c, d);
+  if ((b >> 5) & 1) result |= VECTOR_AVX2;
+#endif
+  return result;
+}
+
 static uint64_t SysInfo_ReadTimeStampCounter(void) {
 #if SYSINFO_HAS_CPUID
   return __rdtsc();
@@ -117,6 +139,9 @@ void LogSystemInformation(void) {
   CpuFacts cpu;
   SysInfo_ReadCpu(&cpu);
   TscAvailable = cpu.tsc;
+  int vec = SysInfo_VectorSupport();
+  Sse2Available = (vec & VECTOR_SSE2) != 0;
+  Avx2Available = (vec & VECTOR_AVX2) != 0;
   if (TscAvailable) {
     uint64_t before = SysInfo_ReadTimeStampCounter();
     uint32_t start = Sys_Milliseconds();

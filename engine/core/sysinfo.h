@@ -39,6 +39,14 @@ extern SystemInfo SystemInfoRecord;
 extern int OsCode;
 extern int MmxAvailable;
 extern int TscAvailable;
+extern int Sse2Available;
+extern int Avx2Available;
+
+/* Vector instruction sets usable here: the processor reports them and, for
+ * AVX2, the system saves the 256-bit registers. Read from the processor on
+ * every call (no log); start-up copies the answer into the flags above. */
+enum { VECTOR_SSE2 = 1, VECTOR_AVX2 = 2 };
+int SysInfo_VectorSupport(void);
 
 /* Where the OS version comes from; tests put a fake here. */
 extern void (*SysInfo_VersionSource)(OsVersionInfo *out);

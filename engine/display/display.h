@@ -88,21 +88,21 @@ struct DisplayHooksRecord {
   /* The screens are about to be released or re-made: every graph and font
    * ends. keepSettings: a running display changes mode, so module settings
    * such as the transparent colour survive into the next start. */
-  void (*EndGraphics)(int keepSettings);
+  void (*ScreensEnding)(int keepSettings);
   /* New screens exist: the graph and font tables start again. */
-  void (*StartGraphics)(int keepSettings);
+  void (*ScreensMade)(int keepSettings);
   /* Start-up has finished: the graphics module counts as started. */
-  void (*GraphicsReady)(void);
+  void (*StartupDone)(void);
   /* Software mode was chosen: graphs never become textures or targets. */
-  void (*UseSoftwareStores)(void);
+  void (*SoftwareModeChosen)(void);
   /* Makes target the draw target, with its draw area. */
-  void (*SetDrawTarget)(int32_t target);
+  void (*ApplyDrawTarget)(int32_t target);
   /* New screens: the current draw target is selected into them again. */
-  void (*ReselectDrawTarget)(void);
+  void (*ReselectTarget)(void);
   /* The draw target is cleared to the background colour. */
-  void (*ClearDrawTarget)(void);
+  void (*ClearTarget)(void);
   /* The devices lost their pixels: graphs reload from their files. */
-  void (*ReloadGraphs)(void);
+  void (*PixelsLost)(void);
   /* Around a rebuild of the DirectDraw object: the DirectDraw surfaces of
    * 2D graphs are released, and made (and keyed) again afterwards. */
   void (*ReleaseSurfaceStores)(void);

@@ -26,5 +26,5 @@ void InstallDisplayHooks(void) {
   WindowHooks.DisplayStarted = Disp_HookStarted;
   WindowHooks.ApplyScreenMode = Disp_HookApplyScreenMode;
   WindowHooks.ShowLastFrame = Disp_HookShowLastFrame;
-  WindowHooks.RebuildDisplay = Disp_HookRebuild;
+  WindowHooks.DesktopChanged = Disp_HookRebuild;
 }

@@ -32,24 +32,24 @@ void Display_MeasureRefresh(void); /* present.cpp */
 DisplayHooksRecord DisplayHooks;
 
 /* ---- telling the graphics layer ---------------------------------------- */
-static void Disp_EndGraphics(int keepSettings) {
-  if (DisplayHooks.EndGraphics) DisplayHooks.EndGraphics(keepSettings);
+static void Disp_ScreensEnding(int keepSettings) {
+  if (DisplayHooks.ScreensEnding) DisplayHooks.ScreensEnding(keepSettings);
 }
 
-static void Disp_StartGraphics(int keepSettings) {
-  if (DisplayHooks.StartGraphics) DisplayHooks.StartGraphics(keepSettings);
+static void Disp_ScreensMade(int keepSettings) {
+  if (DisplayHooks.ScreensMade) DisplayHooks.ScreensMade(keepSettings);
 }
 
-static void Disp_UseSoftwareStores(void) {
-  if (DisplayHooks.UseSoftwareStores) DisplayHooks.UseSoftwareStores();
+static void Disp_SoftwareModeChosen(void) {
+  if (DisplayHooks.SoftwareModeChosen) DisplayHooks.SoftwareModeChosen();
 }
 
-static void Disp_SetDrawTarget(int32_t target) {
-  if (DisplayHooks.SetDrawTarget) DisplayHooks.SetDrawTarget(target);
+static void Disp_ApplyDrawTarget(int32_t target) {
+  if (DisplayHooks.ApplyDrawTarget) DisplayHooks.ApplyDrawTarget(target);
 }
 
-static void Disp_ClearDrawTarget(void) {
-  if (DisplayHooks.ClearDrawTarget) DisplayHooks.ClearDrawTarget();
+static void Disp_ClearTarget(void) {
+  if (DisplayHooks.ClearTarget) DisplayHooks.ClearTarget();
 }
 
 /* ---- modes --------------------------------------------------------------- */
@@ -409,7 +409,7 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
     d->LastModeChangeTime = Sys_Milliseconds();
   }
 
-  Disp_EndGraphics(recreate);
+  Disp_ScreensEnding(recreate);
   EndDirect3D();
   Disp_ReleaseScreenSurfaces();
 
@@ -483,7 +483,7 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
   }
   /* The graphics layer brings back the default font of before the change
    * and, for a running display, its transparent colour. */
-  Disp_StartGraphics(recreate);
+  Disp_ScreensMade(recreate);
   if (!d->SoftwareRenderMode) MeasureCopyMethods();
   Display_MeasureRefresh();
   UnindentLog();
@@ -495,13 +495,14 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
 
 int SetSoftwareRenderMode(int) {
   DisplayStateRecord *d = &DisplayState;
-  Disp_UseSoftwareStores();
+  Disp_SoftwareModeChosen();
   d->SoftwareRenderMode = 1;
   d->NoDirect3D = 1;
   if (DispSys_HasObject()) {
     int32_t previous = d->Target;
     ChangeScreenMode(-1, -1, -1, 1, -1);
-    if (previous == DRAW_TARGET_BACK || previous == DRAW_TARGET_FRONT) Disp_SetDrawTarget(previous);
+    if (previous == DRAW_TARGET_BACK || previous == DRAW_TARGET_FRONT)
+      Disp_ApplyDrawTarget(previous);
   }
   return 0;
 }
@@ -511,7 +512,7 @@ int InitDisplay(void) {
   if (DispSys_HasObject()) return -1;
   WriteLog("DirectDraw 関連の初期化を行います\n");
   IndentLog();
-  if (d->SoftwareRenderMode) Disp_UseSoftwareStores();
+  if (d->SoftwareRenderMode) Disp_SoftwareModeChosen();
   if (DispSys_CreateObject() != 0) ExitWithError("DirectDrawオブジェクトの作成に失敗しました");
   Display_RequestedMode(&d->ScreenWidth, &d->ScreenHeight, &d->ScreenColorBits);
   d->TargetColorBits = d->ScreenColorBits;
@@ -535,9 +536,9 @@ int InitDisplay(void) {
     return -1;
   }
   d->Started = 1;
-  Disp_SetDrawTarget(DRAW_TARGET_BACK);
-  Disp_ClearDrawTarget();
-  Disp_SetDrawTarget(DRAW_TARGET_FRONT);
+  Disp_ApplyDrawTarget(DRAW_TARGET_BACK);
+  Disp_ClearTarget();
+  Disp_ApplyDrawTarget(DRAW_TARGET_FRONT);
   /* No movie playback: no overlay surface. */
   WriteLog("オーバーレイサーフェスは使用しません\n");
   UnindentLog();
@@ -553,7 +554,7 @@ int StartDisplayWithFallback(void *) {
     SetSoftwareRenderMode(0);
     if (InitDisplay() != 0) ExitWithError("DirectDraw の初期化に失敗しました");
   }
-  if (DisplayHooks.GraphicsReady) DisplayHooks.GraphicsReady();
+  if (DisplayHooks.StartupDone) DisplayHooks.StartupDone();
   return 0;
 }
 
@@ -562,7 +563,7 @@ int ShutdownDisplay(void) {
   if (!d->SoftwareRenderMode && !DispSys_HasObject()) return 0;
   WriteLog("DirectDraw 関連の終了処理をおこないます\n");
   IndentLog();
-  Disp_EndGraphics(0);
+  Disp_ScreensEnding(0);
   if (!d->SoftwareRenderMode) EndDirect3D();
   Disp_ReleaseScreenSurfaces();
   DispSys_ReleaseClipper();
@@ -615,10 +616,10 @@ int RebuildDisplay(void) {
   }
   Disp_ReadScreenColorFormat();
   Disp_CreateScreenSurfaces(1);
-  if (DisplayHooks.ReselectDrawTarget) DisplayHooks.ReselectDrawTarget();
+  if (DisplayHooks.ReselectTarget) DisplayHooks.ReselectTarget();
   if (hardware) AcquireDirect3DObject();
-  Disp_ClearDrawTarget();
+  Disp_ClearTarget();
   PresentScreenInternal();
-  if (DisplayHooks.ReloadGraphs) DisplayHooks.ReloadGraphs();
+  if (DisplayHooks.PixelsLost) DisplayHooks.PixelsLost();
   return 0;
 }

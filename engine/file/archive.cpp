@@ -545,7 +545,8 @@ ZpkListing *StartArchiveListing(int32_t archive, const char *pattern, FileEntryI
   ZpkListing *l = (ZpkListing *)TrackedAllocZeroed(sizeof(ZpkListing), "archive", __LINE__);
   if (!l) return NULL;
   l->archive = archive;
-  snprintf(l->pattern, sizeof(l->pattern), "%s", folder + cut + 1);
+  /* the pattern starts after the cut, or at the start when there is none */
+  snprintf(l->pattern, sizeof(l->pattern), "%s", folder + (size_t)(cut + 1));
   Arc_UpperAscii(l->pattern);
   if (cut >= 0) {
     folder[cut + 1] = 0;

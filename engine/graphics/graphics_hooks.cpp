@@ -51,14 +51,14 @@ static void Gfx_HookWindowMoved(void) {
 }
 
 void InstallGraphicsHooks(void) {
-  DisplayHooks.EndGraphics = Gfx_HookEnd;
-  DisplayHooks.StartGraphics = Gfx_HookStart;
-  DisplayHooks.GraphicsReady = Gfx_HookReady;
-  DisplayHooks.UseSoftwareStores = Gfx_HookSoftwareStores;
-  DisplayHooks.SetDrawTarget = Gfx_HookSetTarget;
-  DisplayHooks.ReselectDrawTarget = Draw_ReselectTarget;
-  DisplayHooks.ClearDrawTarget = Gfx_HookClearTarget;
-  DisplayHooks.ReloadGraphs = Gfx_HookReload;
+  DisplayHooks.ScreensEnding = Gfx_HookEnd;
+  DisplayHooks.ScreensMade = Gfx_HookStart;
+  DisplayHooks.StartupDone = Gfx_HookReady;
+  DisplayHooks.SoftwareModeChosen = Gfx_HookSoftwareStores;
+  DisplayHooks.ApplyDrawTarget = Gfx_HookSetTarget;
+  DisplayHooks.ReselectTarget = Draw_ReselectTarget;
+  DisplayHooks.ClearTarget = Gfx_HookClearTarget;
+  DisplayHooks.PixelsLost = Gfx_HookReload;
   DisplayHooks.ReleaseSurfaceStores = ReleaseAllSurface2DImages;
   DisplayHooks.RecreateSurfaceStores = RecreateAllSurface2DImages;
   DisplayHooks.RestoreLostStores = Gfx_HookRestoreLost;

@@ -114,6 +114,22 @@ void PaintMemImgTriangle(MEMIMG *dest, const MEMIMG *source, const MemImgVertex 
 int FillMemImgBlended(MEMIMG *image, const RectInt *rect, uint32_t colour,
                       const DrawParams *params);
 
+/* Row-loop paths of the drawing family. Every path gives the same pixels;
+ * the vector paths are used only where the processor (and for AVX2 the
+ * system) supports them. Until a path is set, the fastest supported one is
+ * used. */
+enum {
+  MEMIMG_PATH_BEST = -1, /* SetMemImgPath: back to the fastest supported */
+  MEMIMG_PATH_PORTABLE = 0,
+  MEMIMG_PATH_SSE2 = 1,
+  MEMIMG_PATH_AVX2 = 2,
+  MEMIMG_PATH_COUNT
+};
+int IsMemImgPathSupported(int path);
+/* 0, or -1 (path unchanged) for a path the processor lacks. */
+int SetMemImgPath(int path);
+int GetMemImgPath(void);
+
 /* Tables. */
 void BuildBlendTables(int useMmx);
 void BuildBlendImageRamp(int32_t value1, int32_t value2);

@@ -20,37 +20,9 @@
 #include <type_traits>
 
 #include "../core/memory.h"
+#include "../core/sysinfo.h"
 #include "memimg.h"
-
-/* ---- resolved operations and source kinds -------------------------------- */
-
-enum {
-  OP_COPY,    /* whole pixel stored unchanged */
-  OP_SET,     /* d' = s' per channel (spare byte kept) */
-  OP_WEIGHT,  /* weights from alpha, blend image and/or value */
-  OP_MIX64,   /* 16-bit alpha blend through Mix64Table */
-  OP_HALF,    /* value 128: shift-and-mask average */
-  OP_ADD,     /* carry-mask add of t */
-  OP_SUB,     /* borrow-mask subtract of t */
-  OP_ADD_SAT, /* exact per-byte saturation (the MMX loops) */
-  OP_SUB_SAT,
-  OP_MUL,
-  OP_COUNT
-};
-
-enum { SRC_PLAIN, SRC_ALPHA, SRC_PALETTE, SRC_SOLID, SRC_COUNT };
-
-/* Per-call constants handed to every row. */
-struct PaintContext {
-  uint32_t TransColor;
-  int32_t Value;     /* blend value */
-  int32_t Mix;       /* Mix64 row: value / 4 */
-  int32_t Bright[3]; /* red, green, blue of the bright colour */
-  int32_t BlendStep; /* 1, or 0 for a solid fill (no blend image) */
-  int Scaled;        /* add / subtract of a scaled source: low bits ORed back */
-  uint32_t Solid;    /* colour for SRC_SOLID */
-  const void *Palette;
-};
+#include "memimg_paint.h"
 
 static uint32_t MemPaint_Palette[256]; /* scratch copy of the source palette */
 
@@ -285,15 +257,6 @@ static void MemPaint_Row(uint8_t *dst, const uint8_t *src, const uint8_t *blend,
 
 /* ---- the table of instances ---------------------------------------------- */
 
-typedef void (*PaintRowFn)(uint8_t *, const uint8_t *, const uint8_t *, int32_t,
-                           const PaintContext *);
-
-enum { ROW_TABLE_SIZE = 2 * SRC_COUNT * OP_COUNT * 2 * 2 * 2 };
-
-static int MemPaint_Index(int type32, int src, int op, int tint, int blend, int trans) {
-  return ((((type32 * SRC_COUNT + src) * OP_COUNT + op) * 2 + tint) * 2 + blend) * 2 + trans;
-}
-
 template <int I>
 struct MemPaint_Fill {
   enum {
@@ -315,11 +278,64 @@ struct MemPaint_Fill<ROW_TABLE_SIZE> {
   static void Run(PaintRowFn *) {}
 };
 
-static PaintRowFn MemPaint_Rows[ROW_TABLE_SIZE];
+/* One table per path: the portable rows, then SSE2 over a copy of them, then
+ * AVX2 over a copy of SSE2's, so each path falls back to the next simpler
+ * one where it has no row of its own. */
+static struct {
+  PaintRowFn Rows[MEMIMG_PATH_COUNT][ROW_TABLE_SIZE];
+  int Built;
+  int Checked; /* Supported read from the processor */
+  int Supported[MEMIMG_PATH_COUNT];
+  int Path; /* the path in use */
+} MemPaint;
+
+static void MemPaint_CheckProcessor(void) {
+  if (MemPaint.Checked) return;
+  int vec = SysInfo_VectorSupport();
+  MemPaint.Supported[MEMIMG_PATH_PORTABLE] = 1;
+  MemPaint.Supported[MEMIMG_PATH_SSE2] = (vec & VECTOR_SSE2) != 0;
+  MemPaint.Supported[MEMIMG_PATH_AVX2] = (vec & VECTOR_AVX2) != 0;
+  MemPaint.Path = MemPaint.Supported[MEMIMG_PATH_AVX2]   ? MEMIMG_PATH_AVX2
+                  : MemPaint.Supported[MEMIMG_PATH_SSE2] ? MEMIMG_PATH_SSE2
+                                                         : MEMIMG_PATH_PORTABLE;
+  MemPaint.Checked = 1;
+}
 
 static PaintRowFn MemPaint_Select(int type32, int src, int op, int tint, int blend, int trans) {
-  if (!MemPaint_Rows[0]) MemPaint_Fill<0>::Run(MemPaint_Rows);
-  return MemPaint_Rows[MemPaint_Index(type32, src, op, tint, blend, trans)];
+  if (!MemPaint.Built) {
+    MemPaint_Fill<0>::Run(MemPaint.Rows[MEMIMG_PATH_PORTABLE]);
+    memcpy(MemPaint.Rows[MEMIMG_PATH_SSE2], MemPaint.Rows[MEMIMG_PATH_PORTABLE],
+           sizeof(MemPaint.Rows[0]));
+    MemPaintSse2_Fill(MemPaint.Rows[MEMIMG_PATH_SSE2]);
+    memcpy(MemPaint.Rows[MEMIMG_PATH_AVX2], MemPaint.Rows[MEMIMG_PATH_SSE2],
+           sizeof(MemPaint.Rows[0]));
+    MemPaintAvx2_Fill(MemPaint.Rows[MEMIMG_PATH_AVX2]);
+    MemPaint.Built = 1;
+  }
+  MemPaint_CheckProcessor();
+  return MemPaint.Rows[MemPaint.Path][MemPaint_Index(type32, src, op, tint, blend, trans)];
+}
+
+int IsMemImgPathSupported(int path) {
+  MemPaint_CheckProcessor();
+  return path >= 0 && path < MEMIMG_PATH_COUNT && MemPaint.Supported[path];
+}
+
+int SetMemImgPath(int path) {
+  MemPaint_CheckProcessor();
+  if (path == MEMIMG_PATH_BEST) {
+    MemPaint.Checked = 0;
+    MemPaint_CheckProcessor();
+    return 0;
+  }
+  if (!IsMemImgPathSupported(path)) return -1;
+  MemPaint.Path = path;
+  return 0;
+}
+
+int GetMemImgPath(void) {
+  MemPaint_CheckProcessor();
+  return MemPaint.Path;
 }
 
 /* ---- choosing the operation ---------------------------------------------- */
@@ -368,6 +384,7 @@ static int MemPaint_Prepare(PaintContext *c, const MEMIMG *dest, const DrawParam
   c->Bright[1] = (int32_t)(bright >> 8 & 255);
   c->Bright[2] = (int32_t)(bright & 255);
   c->BlendStep = 1;
+  c->Palette = MemPaint_Palette;
   return dest->PixelType == MEMIMG_RGB32;
 }
 
@@ -480,6 +497,26 @@ static void MemPaint_ScaleMap(int32_t *map, int32_t count, int32_t skipped, int3
   }
 }
 
+/* out[i] = the source pixel of column cols[i], typed by pixel size. */
+static void MemPaint_Gather(uint8_t *out, const uint8_t *sRow, const int32_t *cols, int32_t w,
+                            int32_t sBytes) {
+  if (sBytes == 4) {
+    for (int32_t i = 0; i < w; i++) {
+      uint32_t v;
+      memcpy(&v, sRow + (intptr_t)cols[i] * 4, 4);
+      memcpy(out + (intptr_t)i * 4, &v, 4);
+    }
+  } else if (sBytes == 2) {
+    for (int32_t i = 0; i < w; i++) {
+      uint16_t v;
+      memcpy(&v, sRow + (intptr_t)cols[i] * 2, 2);
+      memcpy(out + (intptr_t)i * 2, &v, 2);
+    }
+  } else {
+    for (int32_t i = 0; i < w; i++) out[i] = sRow[cols[i]];
+  }
+}
+
 void PaintMemImgScaled(MEMIMG *dest, const MEMIMG *source, const RectInt *rect, int trans,
                        const MEMIMG *blendImage, const DrawParams *params) {
   int mirrorX = rect->Right < rect->Left, mirrorY = rect->Bottom < rect->Top;
@@ -535,10 +572,17 @@ void PaintMemImgScaled(MEMIMG *dest, const MEMIMG *source, const RectInt *rect, 
   PaintRowFn row = MemPaint_Select(type32, src, op, tint, blend, trans);
   uint8_t *dRow =
       (uint8_t *)dest->Pixels + (intptr_t)r.Top * dest->Pitch + (intptr_t)r.Left * dBytes;
+  /* An opaque copy gathers straight into the destination and repeats a row
+   * whose source row repeats. */
+  const int direct = op == OP_COPY && src == SRC_PLAIN && !trans;
   for (int32_t j = 0; j < h; j++, dRow += dest->Pitch) {
+    if (direct && j > 0 && rows[j] == rows[j - 1]) {
+      memcpy(dRow, dRow - dest->Pitch, (size_t)w * dBytes);
+      continue;
+    }
     const uint8_t *sRow = (const uint8_t *)source->Pixels + (intptr_t)rows[j] * source->Pitch;
-    for (int32_t i = 0; i < w; i++)
-      memcpy(gathered + (intptr_t)i * sBytes, sRow + (intptr_t)cols[i] * sBytes, (size_t)sBytes);
+    MemPaint_Gather(direct ? dRow : gathered, sRow, cols, w, sBytes);
+    if (direct) continue;
     if (blend) {
       const uint8_t *bRow =
           (const uint8_t *)blendImage->Pixels + (intptr_t)rows[j] * blendImage->Pitch;

@@ -2,7 +2,6 @@
  * window.cpp - creating, fitting and closing the main window: the portable
  * bookkeeping around the platform's window calls (window_sys.h).
  */
-#include <stdio.h>
 #include <string.h>
 
 #include "../core/apilock.h"
@@ -31,9 +30,12 @@ int CreateMainWindow(void) {
   WindowStateRecord *s = &WindowState;
   Win_ResetState();
   /* Without a class name of its own the program is known by its text. */
-  if (!s->ClassName[0])
-    snprintf(s->ClassName, sizeof(s->ClassName), "%s",
-             s->WindowText[0] ? s->WindowText : DEFAULT_CLASS_NAME);
+  if (!s->ClassName[0]) {
+    const char *name = s->WindowText[0] ? s->WindowText : DEFAULT_CLASS_NAME;
+    size_t n = strnlen(name, sizeof(s->ClassName) - 1);
+    memcpy(s->ClassName, name, n);
+    s->ClassName[n] = 0;
+  }
   return WinSys_CreateMainWindow();
 }
 

@@ -98,7 +98,7 @@ struct WindowHooksRecord {
   /* The window moved: a draw target on the window follows it. */
   void (*WindowMoved)(void);
   /* The desktop's display mode changed under the window. */
-  void (*RebuildDisplay)(void);
+  void (*DesktopChanged)(void);
   /* The activation changed: input devices are acquired again. */
   void (*ReacquireInput)(void);
 };

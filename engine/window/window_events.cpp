@@ -49,7 +49,7 @@ int Win_HandleDisplayChange(int bits, int width, int height) {
           action = DISPLAY_CHANGE_CLOSE;
         }
       } else if (EngineReadyFlag) {
-        if (WindowHooks.RebuildDisplay) WindowHooks.RebuildDisplay();
+        if (WindowHooks.DesktopChanged) WindowHooks.DesktopChanged();
         action = DISPLAY_CHANGE_REBUILD;
       }
     }

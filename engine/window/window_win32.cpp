@@ -110,7 +110,9 @@ static void Win_RestyleForWindowMode(void) {
   SetWindowLongA(h, GWL_STYLE, (LONG)Win_WindowStyle(s->StyleNumber, 1, s->ShowStyleFlag));
   int x, y, w, ht;
   Win_WindowModeRect(&x, &y, &w, &ht);
-  SetWindowPos(h, NULL, x, y, w, ht, 0);
+  /* Back from full screen the window must give up its top-most place,
+   * which only SetWindowPos can take away. */
+  SetWindowPos(h, HWND_NOTOPMOST, x, y, w, ht, 0);
   Win_ReadClientRect();
   int *c = s->ClientRect;
   if (c[0] < 0 || c[1] < 0) {

@@ -20,10 +20,10 @@ shot() {
 }
 
 game_start "$bin" || die "the game did not show its title"
-game_move 127 60
+game_move $(game_start_point)
 sleep 0.5
 shot title
-game_click 127 60
+game_click $(game_start_point)
 game_wait_kind board 10 || die "no match after Start"
 shot board-empty
 # A match the player wins against a centre opening: 5, 9, 3, then 6.
@@ -32,7 +32,7 @@ for cell in 5 9 3 6; do
   sleep 0.5
   shot "move-$cell"
   [ "$cell" = 6 ] && break
-  game_click 127 99
+  game_click $(game_button_point)
   sleep 0.4
   shot "board-after-$cell"
 done
@@ -43,9 +43,9 @@ xdotool keydown Escape
 sleep 0.3
 xdotool keyup Escape
 sleep 0.5
-game_click 127 99
+game_click $(game_button_point)
 game_wait_kind title 10 || die "no title after the match"
-game_click 127 123
+game_click $(game_end_point)
 game_wait_exit 5 || die "the game did not end on End"
 say "the game ended with exit code $GAME_RC; screenshots:"
 ls -1 "$shots" | sed "s|^|  $shots/|"

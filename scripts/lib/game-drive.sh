@@ -2,11 +2,18 @@
 # it, find its window, click at game coordinates, capture the screen and
 # read it with game-screen.py. Used by scripts/run's demo and the game's
 # end-to-end tests. Needs ROOT, DISPLAY and a Wine runner in GAME_WINE.
+# Every game coordinate comes from the game's layout table (game/layout.def),
+# read here into LAYOUT_NAME variables.
 GAME_PID=""
 GAME_WINDOW=""
 GAME_X=0 # client area's top left on the X screen
 GAME_Y=0
 GAME_SCREEN_PY="$ROOT/scripts/lib/game-screen.py"
+GAME_LAYOUT=$(python3 "$GAME_SCREEN_PY" layout) || {
+  echo "game-drive.sh: cannot read the game's layout table" >&2
+  exit 1
+}
+eval "$GAME_LAYOUT"
 
 # game_start BIN: runs BIN/pimorakuDX.exe in BIN (DATA/ and MUSIC/ are
 # there) and waits up to 20 s for its window and the title screen.
@@ -35,9 +42,9 @@ game_locate() {
   y=$(echo "$info" | sed -n 's/^ *Absolute upper-left Y: *\([-0-9]*\).*/\1/p')
   w=$(echo "$info" | sed -n 's/^ *Width: *\([0-9]*\).*/\1/p')
   h=$(echo "$info" | sed -n 's/^ *Height: *\([0-9]*\).*/\1/p')
-  border=$(((w - 256) / 2))
+  border=$(((w - LAYOUT_SCREEN_W) / 2))
   GAME_X=$((x + border))
-  GAME_Y=$((y + h - 160 - border))
+  GAME_Y=$((y + h - LAYOUT_SCREEN_H - border))
   xdotool windowfocus "$GAME_WINDOW" 2>/dev/null || true
 }
 
@@ -54,17 +61,34 @@ game_click() {
   sleep 0.3
 }
 
-# The centre of cell N (1-9), as "X Y".
+# The middle of the click box of cell N (1-9), as "X Y".
 game_cell_point() {
-  local xs=(78 127 177) ys=(30 80 130)
-  echo "${xs[$((($1 - 1) % 3))]} ${ys[$((($1 - 1) / 3))]}"
+  local col=$((($1 - 1) % 3 + 1)) row=$((($1 - 1) / 3 + 1))
+  local l=LAYOUT_CELL_COL${col}_LEFT r=LAYOUT_CELL_COL${col}_RIGHT
+  local t=LAYOUT_CELL_ROW${row}_TOP b=LAYOUT_CELL_ROW${row}_BOTTOM
+  echo "$(((${!l} + ${!r}) / 2)) $(((${!t} + ${!b}) / 2))"
+}
+
+# The middles of the title's Start and End buttons and of the button under
+# a quip or result, as "X Y".
+game_start_point() {
+  echo "$(((LAYOUT_TITLE_BUTTON_LEFT + LAYOUT_TITLE_BUTTON_RIGHT) / 2))" \
+    "$(((LAYOUT_TITLE_START_TOP + LAYOUT_TITLE_START_BOTTOM) / 2))"
+}
+game_end_point() {
+  echo "$(((LAYOUT_TITLE_BUTTON_LEFT + LAYOUT_TITLE_BUTTON_RIGHT) / 2))" \
+    "$(((LAYOUT_TITLE_END_TOP + LAYOUT_TITLE_END_BOTTOM) / 2))"
+}
+game_button_point() {
+  echo "$((LAYOUT_BUTTON_X + LAYOUT_BUTTON_W / 2))" "$((LAYOUT_BUTTON_Y + LAYOUT_BUTTON_H / 2))"
 }
 
 game_click_cell() { game_click $(game_cell_point "$1"); }
 
 # game_shot FILE: the client area (format from the name: x.png, ppm:x).
 game_shot() {
-  import -window root -crop "256x160+$GAME_X+$GAME_Y" +repage -depth 8 "$1" 2>/dev/null
+  import -window root -crop "${LAYOUT_SCREEN_W}x$LAYOUT_SCREEN_H+$GAME_X+$GAME_Y" +repage -depth 8 \
+    "$1" 2>/dev/null
 }
 
 # game_read WHAT [ARG]: reads a fresh capture (board, text N, kind).

@@ -1,19 +1,44 @@
 #!/usr/bin/env python3
-"""game-screen.py - reads the game's screen from a 256x160 capture (binary
-PPM, as `import` or `convert` write it) and prints what it shows.
+"""game-screen.py - reads the game's screen from a capture of its client
+area (binary PPM, as `import` or `convert` write it) and prints what it
+shows; the places to look at come from the game's layout table,
+game/layout.def.
 
   game-screen.py board SHOT   nine characters, cells 1-9: O, X or .
   game-screen.py text SHOT N  white glyph pixels on text line N (1 or 2)
   game-screen.py kind SHOT    title, board, credits or other
   game-screen.py button SHOT  orange pixels where the button is drawn
+  game-screen.py layout       the layout table as LAYOUT_NAME=VALUE lines,
+                              for the shell scripts to eval
 """
+import os
+import re
 import sys
 
-W, H = 256, 160
-MARK_LEFT = (55, 104, 152)
-MARK_TOP = (7, 56, 104)
-MARK_SIZE = 46
+LAYOUT_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'game',
+                           'layout.def')
+
+
+def read_layout(path):
+    """The LAYOUT(NAME, VALUE) lines of layout.def as a dict."""
+    table = {}
+    for number, line in enumerate(open(path, encoding='utf-8'), 1):
+        if not re.match(r'\s*LAYOUT\b', line):
+            continue
+        m = re.fullmatch(r'LAYOUT\(([A-Z][A-Z0-9_]*), (-?[0-9]+)\)\s*', line)
+        if not m or m.group(1) in table:
+            sys.exit('%s:%d: not a new LAYOUT(NAME, VALUE) line: %s' % (path, number, line.strip()))
+        table[m.group(1)] = int(m.group(2))
+    return table
+
+
+L = read_layout(LAYOUT_FILE)
+W, H = L['SCREEN_W'], L['SCREEN_H']
+MARK_LEFT = (L['MARK_COL1_X'], L['MARK_COL2_X'], L['MARK_COL3_X'])
+MARK_TOP = (L['MARK_ROW1_Y'], L['MARK_ROW2_Y'], L['MARK_ROW3_Y'])
+MARK_SIZE = L['MARK_SIZE']
 MARK_MIN_PIXELS = 40  # a drawn mark shows hundreds, even behind the frame
+TITLE_LOGO_BOTTOM = 70  # the title's pink logo lies above this row
 
 
 def read_ppm(path):
@@ -75,14 +100,26 @@ def board(px):
 
 
 def button(px):
-    return count(px, 64, 87, 192, 111, lambda r, g, b: r > 220 and 100 < g < 220 and b < 110)
+    return count(px, L['BUTTON_X'], L['BUTTON_Y'], L['BUTTON_X'] + L['BUTTON_W'],
+                 L['BUTTON_Y'] + L['BUTTON_H'],
+                 lambda r, g, b: r > 220 and 100 < g < 220 and b < 110)
+
+
+def text(px, line):
+    """White pixels on text line 1 or 2, between the text margins."""
+    top = L['TEXT_LINE1_Y'] if line == '1' else L['TEXT_LINE2_Y']
+    height = L['TEXT_LINE2_Y'] - L['TEXT_LINE1_Y']
+    return count(px, L['TEXT_LEFT'], top, W - L['TEXT_LEFT'], top + height, is_white)
 
 
 def kind(px):
-    pink = count(px, 0, 0, W, 70, lambda r, g, b: r > 200 and 70 < g < 140 and 110 < b < 180)
+    pink = count(px, 0, 0, W, TITLE_LOGO_BOTTOM,
+                 lambda r, g, b: r > 200 and 70 < g < 140 and 110 < b < 180)
     if pink > 150:
         return 'title'
-    if count(px, 55, 59, 201, 154, is_paper) > 2000:
+    # the board's lower two rows of cells, which the frame never covers
+    if count(px, L['CELL_COL1_LEFT'], L['CELL_ROW2_TOP'], L['CELL_COL3_RIGHT'] + 1,
+             L['CELL_ROW3_BOTTOM'] + 1, is_paper) > 2000:
         return 'board'
     dark = count(px, 0, 0, W, H, lambda r, g, b: r + g + b < 30)
     if dark > W * H * 8 // 10 and count(px, 0, 0, W, H, is_white) > 20:
@@ -91,12 +128,17 @@ def kind(px):
 
 
 def main():
+    if sys.argv[1:] == ['layout']:
+        for name, value in L.items():
+            print('LAYOUT_%s=%d' % (name, value))
+        return
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
     what, px = sys.argv[1], read_ppm(sys.argv[2])
     if what == 'board':
         print(board(px))
     elif what == 'text':
-        top = 16 if sys.argv[3] == '1' else 32
-        print(count(px, 16, top, 240, top + 16, is_white))
+        print(text(px, sys.argv[3]))
     elif what == 'button':
         print(button(px))
     elif what == 'kind':

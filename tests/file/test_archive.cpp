@@ -219,6 +219,53 @@ TEST_CASE("archive listings walk folders and match wildcards") {
   ReleaseArchive(index);
 }
 
+/* Inner patterns as FindFirstEntry passes them. One without any separator
+ * lists the root: the split point is then "before the first byte", which
+ * must never be formed as a pointer before the pattern buffer (clang's
+ * UBSan in the fuzz build reported that; fuzz/regress/fuzz_archive keeps
+ * the input). */
+TEST_CASE("archive listings of patterns with and without a folder part") {
+  FileLayerFixture fx("arc-list-split");
+  WriteArchive(fx.Path("DATA.ZPK"), BuildArchiveImage(SampleTree(), 1));
+  int32_t index;
+  char inner[ARCHIVE_PATH_SIZE];
+  REQUIRE(FindArchiveForPath("DATA\\x", &index, inner) == 0);
+  struct Case {
+    const char *pattern, *names;
+  } cases[] = {
+      {"*", ". back.png Mixed.Txt "},
+      {"back.png", "back.png "},
+      {"BACK.PNG", "back.png "},
+      {"?ACK.*", "back.png "},
+      {"*.zzz", "<none>"},
+      {"", "<none>"},
+      {"\\*", ". back.png Mixed.Txt "},
+      {"sub\\*", ". .. inner.txt "},
+      {"sub/inner.txt", "inner.txt "},
+      {"\\sub\\deep\\*.TXT", "d.txt "},
+      {"nothing\\*", "<none>"},
+      {"sub\\", "<none>"},
+  };
+  for (const Case &c : cases) {
+    CAPTURE(std::string(c.pattern));
+    FileEntryInfo info;
+    ZpkListing *l = StartArchiveListing(index, c.pattern, &info);
+    std::string names;
+    if (!l) {
+      names = "<none>";
+    } else {
+      /* the first three entries are enough to tell the listing */
+      int n = 0;
+      do {
+        names += std::string(info.Name) + " ";
+      } while (++n < 3 && NextArchiveListing(l, &info) == 0);
+      FreeArchiveListing(l);
+    }
+    CHECK(names == c.names);
+  }
+  ReleaseArchive(index);
+}
+
 TEST_CASE("MatchWildcard") {
   struct Case {
     const char *pattern, *name;

@@ -71,7 +71,7 @@ start_game() {
 
 # Clicks Start and waits for the empty board.
 start_match() {
-  game_click 127 60
+  game_click $(game_start_point)
   game_wait_kind board 10 || fail "no board after Start"
   game_wait_board "........." 5 || fail "the new board is not empty"
 }
@@ -92,7 +92,7 @@ play_cells() {
     case "${QUIPS[$i]}" in 5 | 7 | 9) expect_text 2 no ;; *) expect_text 2 yes ;; esac
     i=$((i + 1))
     [ $i -eq ${#COMPUTER[@]} ] && [ "$RESULT" = computer ] && break
-    game_click 127 99 # the button: on to the next move
+    game_click $(game_button_point) # the button: on to the next move
     game_wait_board "$BOARD" 5 || fail "the quip did not close"
     expect_text 1 no
   done
@@ -119,9 +119,9 @@ close_window() { "$GAME_WINE" "$BIN/window_app.exe" close || fail "no window to 
 case "$SCENARIO" in
   title-end)
     start_game
-    game_move 127 60
+    game_move $(game_start_point)
     sleep 0.3
-    game_click 127 123
+    game_click $(game_end_point)
     expect_exit 2
     ;;
   start)
@@ -129,7 +129,7 @@ case "$SCENARIO" in
     # The chime plays to its end (about 1 s) before the match begins. With
     # a sound device (scripts/test's PulseAudio null sink) it is recorded
     # and recognised; the board must not come up before it could end.
-    game_move 127 60
+    game_move $(game_start_point)
     recorder=""
     if [ -n "${PULSE_SERVER:-}" ]; then
       parecord --latency-msec=20 -d zemlo.monitor --file-format=wav "$work/start.wav" &
@@ -170,7 +170,7 @@ case "$SCENARIO" in
     start_match
     play_cells "${cells[@]}"
     if [ "$SCENARIO" = lose ]; then
-      game_click 127 99 # past the last quip to the result
+      game_click $(game_button_point) # past the last quip to the result
     fi
     game_wait_board "$BOARD" 5 || fail "final board $(game_read board), want $BOARD"
     sleep 0.5
@@ -185,20 +185,20 @@ case "$SCENARIO" in
       # otherwise roll for 30 s).
       for _ in $(seq 10); do [ "$(game_read button)" -gt 500 ] && break; sleep 0.2; done
       [ "$(game_read button)" -gt 500 ] || fail "Escape did not cut the credits"
-      game_click 127 99
+      game_click $(game_button_point)
     else
       expect_text 2 yes
-      game_click 127 99
+      game_click $(game_button_point)
     fi
     game_wait_kind title 10 || fail "no title after the match"
-    game_click 127 123
+    game_click $(game_end_point)
     expect_exit 2
     ;;
   misclick)
     plan 1
     start_game
     # Press on Start and keep holding over an empty cell: nothing is placed.
-    game_move 127 60
+    game_move $(game_start_point)
     sleep 0.2
     xdotool mousedown 1
     game_wait_kind board 10 || fail "no board after Start"
@@ -207,8 +207,16 @@ case "$SCENARIO" in
     [ "$(game_read board)" = "........." ] || fail "a held button placed a mark"
     xdotool mouseup 1
     sleep 0.3
-    # Between the boxes: x 101-106 between columns, y 53-58 between rows.
-    for point in "103 30" "152 80" "80 55" "127 104" "30 80"; do
+    # In the gaps between the click boxes (columns 1|2 and 2|3, rows 1|2
+    # and 2|3) and left of the board.
+    read -r x1 y1 <<<"$(game_cell_point 1)"
+    read -r x2 y2 <<<"$(game_cell_point 5)"
+    gap_x1=$(((LAYOUT_CELL_COL1_RIGHT + LAYOUT_CELL_COL2_LEFT) / 2))
+    gap_x2=$(((LAYOUT_CELL_COL2_RIGHT + LAYOUT_CELL_COL3_LEFT) / 2))
+    gap_y1=$(((LAYOUT_CELL_ROW1_BOTTOM + LAYOUT_CELL_ROW2_TOP) / 2))
+    gap_y2=$(((LAYOUT_CELL_ROW2_BOTTOM + LAYOUT_CELL_ROW3_TOP) / 2))
+    for point in "$gap_x1 $y1" "$gap_x2 $y2" "$x1 $gap_y1" "$x2 $gap_y2" \
+      "$((LAYOUT_CELL_COL1_LEFT / 2)) $y2"; do
       game_click $point
     done
     sleep 0.3
@@ -216,7 +224,7 @@ case "$SCENARIO" in
     game_click_cell 1
     want=$(board_with "$(board_with "........." O 1)" X "${COMPUTER[0]}")
     game_wait_board "$want" 5 || fail "board $(game_read board), want $want"
-    game_click 127 99
+    game_click $(game_button_point)
     sleep 0.3
     for cell in 1 "${COMPUTER[0]}"; do game_click_cell "$cell"; done
     sleep 0.5
@@ -229,7 +237,7 @@ case "$SCENARIO" in
     start_game
     start_match
     game_click_cell 2
-    game_click 127 99
+    game_click $(game_button_point)
     sleep 0.3
     press_escape
     expect_exit 2

@@ -6,31 +6,81 @@
 
 #include "board.h"
 #include "flow.h"
+#include "layout.h"
 
-TEST_CASE("a point falls in a cell's click box or in none") {
-  struct Case {
-    int x, y, cell;
-  } cases[] = {
-      {55, 7, 1},   {100, 52, 1}, {107, 7, 2},   {148, 52, 2}, {155, 7, 3},   {200, 52, 3},
-      {55, 59, 4},  {127, 80, 5}, {200, 100, 6}, {55, 107, 7}, {148, 153, 8}, {200, 153, 9},
-      {101, 30, 0}, {106, 30, 0}, {149, 30, 0},  {154, 30, 0}, {80, 53, 0},   {80, 58, 0},
-      {80, 101, 0}, {80, 106, 0}, {54, 30, 0},   {201, 30, 0}, {80, 6, 0},    {80, 154, 0},
-      {-1, -1, 0},  {0, 0, 0},
-  };
-  for (const Case &c : cases) {
-    CAPTURE(c.x);
-    CAPTURE(c.y);
-    CHECK(CellAtPoint(c.x, c.y) == c.cell);
+namespace {
+
+const int kBoxX[BOARD_SIDE][2] = {{CELL_COL1_LEFT, CELL_COL1_RIGHT},
+                                  {CELL_COL2_LEFT, CELL_COL2_RIGHT},
+                                  {CELL_COL3_LEFT, CELL_COL3_RIGHT}};
+const int kBoxY[BOARD_SIDE][2] = {{CELL_ROW1_TOP, CELL_ROW1_BOTTOM},
+                                  {CELL_ROW2_TOP, CELL_ROW2_BOTTOM},
+                                  {CELL_ROW3_TOP, CELL_ROW3_BOTTOM}};
+
+}  // namespace
+
+TEST_CASE("the layout's boxes lie on the screen, in order, with gaps for the grid lines") {
+  for (int i = 0; i < BOARD_SIDE; i++) {
+    CAPTURE(i);
+    CHECK(kBoxX[i][0] <= kBoxX[i][1]);
+    CHECK(kBoxY[i][0] <= kBoxY[i][1]);
+    if (i > 0) {
+      CHECK(kBoxX[i - 1][1] + 1 < kBoxX[i][0]);
+      CHECK(kBoxY[i - 1][1] + 1 < kBoxY[i][0]);
+    }
+    /* a mark is drawn over its cell: its middle lies in the click box */
+    int markX = MarkLeft[i] + MARK_SIZE / 2, markY = MarkTop[i] + MARK_SIZE / 2;
+    CHECK((markX >= kBoxX[i][0] && markX <= kBoxX[i][1]));
+    CHECK((markY >= kBoxY[i][0] && markY <= kBoxY[i][1]));
   }
+  CHECK(kBoxX[0][0] > 0);
+  CHECK(kBoxY[0][0] > 0);
+  CHECK(kBoxX[2][1] < SCREEN_W);
+  CHECK(kBoxY[2][1] < SCREEN_H);
+  CHECK(TITLE_BUTTON_LEFT <= TITLE_BUTTON_RIGHT);
+  CHECK(TITLE_START_TOP <= TITLE_START_BOTTOM);
+  CHECK(TITLE_START_BOTTOM < TITLE_END_TOP);
+  CHECK(TITLE_END_TOP <= TITLE_END_BOTTOM);
+  CHECK(TITLE_END_BOTTOM < SCREEN_H);
 }
 
-TEST_CASE("the title's End box is x 89-166, y 115-132; everywhere else is Start") {
-  CHECK(TitleEndSelected(89, 115));
-  CHECK(TitleEndSelected(166, 132));
-  CHECK(!TitleEndSelected(88, 120));
-  CHECK(!TitleEndSelected(167, 120));
-  CHECK(!TitleEndSelected(120, 114));
-  CHECK(!TitleEndSelected(120, 133));
+TEST_CASE("a point falls in a cell's click box or in none") {
+  for (int row = 0; row < BOARD_SIDE; row++)
+    for (int col = 0; col < BOARD_SIDE; col++) {
+      const int cell = row * BOARD_SIDE + col + 1;
+      const int left = kBoxX[col][0], right = kBoxX[col][1];
+      const int top = kBoxY[row][0], bottom = kBoxY[row][1];
+      const int mx = (left + right) / 2, my = (top + bottom) / 2;
+      CAPTURE(cell);
+      /* the corners and the middle are in the cell */
+      CHECK(CellAtPoint(left, top) == cell);
+      CHECK(CellAtPoint(right, top) == cell);
+      CHECK(CellAtPoint(left, bottom) == cell);
+      CHECK(CellAtPoint(right, bottom) == cell);
+      CHECK(CellAtPoint(mx, my) == cell);
+      /* one pixel past any edge is a gap or off the board */
+      CHECK(CellAtPoint(left - 1, my) == 0);
+      CHECK(CellAtPoint(right + 1, my) == 0);
+      CHECK(CellAtPoint(mx, top - 1) == 0);
+      CHECK(CellAtPoint(mx, bottom + 1) == 0);
+    }
+  CHECK(CellAtPoint(-1, -1) == 0);
+  CHECK(CellAtPoint(0, 0) == 0);
+}
+
+TEST_CASE("the title's End box holds End; everywhere else is Start") {
+  const int l = TITLE_BUTTON_LEFT, r = TITLE_BUTTON_RIGHT;
+  const int t = TITLE_END_TOP, b = TITLE_END_BOTTOM;
+  const int mx = (l + r) / 2, my = (t + b) / 2;
+  CHECK(TitleEndSelected(l, t));
+  CHECK(TitleEndSelected(r, b));
+  CHECK(TitleEndSelected(l, b));
+  CHECK(TitleEndSelected(r, t));
+  CHECK(!TitleEndSelected(l - 1, my));
+  CHECK(!TitleEndSelected(r + 1, my));
+  CHECK(!TitleEndSelected(mx, t - 1));
+  CHECK(!TitleEndSelected(mx, b + 1));
+  CHECK(!TitleEndSelected(mx, (TITLE_START_TOP + TITLE_START_BOTTOM) / 2)); /* the Start button */
   CHECK(!TitleEndSelected(-1, -1));
 }
 

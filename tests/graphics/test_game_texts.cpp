@@ -26,12 +26,11 @@
 #include "graphics/font.h"
 #include "graphics/image.h"
 #include "graphics/text.h"
+#include "layout.h"
 #include "test_support.h"
 #include "zemlo.h"
 
 namespace {
-
-enum { SCREEN_W = 256, SCREEN_H = 160 };
 
 struct Text {
   const char *text;
@@ -41,18 +40,20 @@ struct Text {
 /* Every text the game draws, at its place (the credits at rest). */
 std::vector<Text> GameTexts(void) {
   std::vector<Text> t = {
-      {"Now Loading", 128, 144},
-      {"Now Loading.", 128, 144},
-      {"Now Loading..", 128, 144},
-      {"Now Loading...", 128, 144},
+      {"Now Loading", LOADING_X, LOADING_Y},
+      {"Now Loading.", LOADING_X, LOADING_Y},
+      {"Now Loading..", LOADING_X, LOADING_Y},
+      {"Now Loading...", LOADING_X, LOADING_Y},
   };
+  const int lineY[2] = {TEXT_LINE1_Y, TEXT_LINE2_Y};
   for (int q = 0; q < QUIP_COUNT; q++)
     for (int line = 0; line < 2; line++)
-      if (QuipLines[q][line]) t.push_back({QuipLines[q][line], 16, 16 + 16 * line});
+      if (QuipLines[q][line]) t.push_back({QuipLines[q][line], TEXT_LEFT, lineY[line]});
   for (int r = 1; r < 4; r++)
     for (int line = 0; line < 2; line++)
-      if (ResultLines[r][line]) t.push_back({ResultLines[r][line], 16, 16 + 16 * line});
-  for (int i = 0; i < CREDIT_LINES; i++) t.push_back({CreditLines[i], 0, 16 + 16 * i});
+      if (ResultLines[r][line]) t.push_back({ResultLines[r][line], TEXT_LEFT, lineY[line]});
+  for (int i = 0; i < CREDIT_LINES; i++)
+    t.push_back({CreditLines[i], 0, CREDITS_LINE_GAP * (i + 1)});
   return t;
 }
 
@@ -66,7 +67,7 @@ struct Engine {
     SetLogOutputEnabled(0);
     SetWindowTitleText("ZemloGameTexts");
     ChangeWindowMode(1);
-    REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
+    REQUIRE(SetScreenMode(SCREEN_W, SCREEN_H, 16, 60) == 0);
     /* The reference frame is the software renderer's 16-bit back screen. */
     SetNoDirect3D(1);
     REQUIRE(InitializeEngine() == 0);
@@ -137,10 +138,10 @@ TEST_CASE("each game text lies in its glyph boxes in the text colour, nothing ou
   REQUIRE(back->Width == SCREEN_W);
   const uint32_t grey = MakeColor(96, 96, 96), white = MakeColor(255, 255, 255);
   std::vector<Text> texts = GameTexts();
-  texts.push_back({"Vre 1.0.0", 170, 144});
+  texts.push_back({"Vre 1.0.0", VERSION_X, VERSION_Y});
   for (const Text &t : texts) {
     CAPTURE(t.text);
-    uint32_t colour = t.x == 170 ? MakeColor(1, 1, 1) : white; /* the version text */
+    uint32_t colour = t.x == VERSION_X ? MakeColor(1, 1, 1) : white; /* the version text */
     RectInt all = {0, 0, SCREEN_W, SCREEN_H};
     FillMemImg(back, &all, grey);
     REQUIRE(DrawTextAt(t.x, t.y, t.text, colour, 0) == 0);
@@ -178,8 +179,9 @@ TEST_CASE("a frame of game texts matches the reference picture") {
   MEMIMG *back = &DisplayState.BackMemImg;
   REQUIRE(ClearDrawTarget() == 0);
   const uint32_t white = MakeColor(255, 255, 255);
-  for (int i = 0; i < CREDIT_LINES; i++) DrawTextAt(0, 16 * i, CreditLines[i], white, 0);
-  DrawTextAt(128, 144, "Now Loading...", white, 0);
+  for (int i = 0; i < CREDIT_LINES; i++)
+    DrawTextAt(0, CREDITS_LINE_GAP * i, CreditLines[i], white, 0);
+  DrawTextAt(LOADING_X, LOADING_Y, "Now Loading...", white, 0);
   REQUIRE(PresentScreen() == 0);
 
   const char *write = getenv("ZEMLO_WRITE_REFERENCE");

@@ -144,8 +144,45 @@ bool RefPixel(const Setup &S, uint32_t d, uint32_t raw, const uint32_t *palette,
   return true;
 }
 
-/* Images of the table: a 6x4 source, a 10x8 destination. */
-const int SW = 6, SH = 4, DW = 10, DH = 8;
+/* Images of the table: source SW x SH, destination DW x DH. Narrow: a 6x4
+ * source on 10x8; wide: 37x3 on 44x6 (AVX2 blocks hold 8 or 16 pixels). */
+int SW = 6, SH = 4, DW = 10, DH = 8;
+
+void SetGeometry(bool wide) {
+  SW = wide ? 37 : 6;
+  SH = wide ? 3 : 4;
+  DW = wide ? 44 : 10;
+  DH = wide ? 6 : 8;
+}
+
+const struct {
+  int path;
+  const char *name;
+} kPaths[] = {
+    {MEMIMG_PATH_PORTABLE, "portable"},
+    {MEMIMG_PATH_SSE2, "SSE2"},
+    {MEMIMG_PATH_AVX2, "AVX2"},
+};
+
+/* Runs fn(wide) on both geometries for every path the processor has; a
+ * missing path is reported, not passed. */
+template <class Fn>
+void ForEachPathAndGeometry(Fn fn) {
+  for (const auto &path : kPaths) {
+    if (SetMemImgPath(path.path) != 0) {
+      MESSAGE(path.name << " path skipped: this processor lacks it");
+      continue;
+    }
+    CAPTURE(path.name);
+    for (int wide = 0; wide < 2; wide++) {
+      CAPTURE(wide);
+      SetGeometry(wide != 0);
+      fn(wide != 0);
+    }
+  }
+  SetMemImgPath(MEMIMG_PATH_BEST);
+  SetGeometry(false);
+}
 
 void MakeSource(MEMIMG *m, const Setup &S, bool runs) {
   memset(m, 0, sizeof(*m));
@@ -207,95 +244,101 @@ void SetState(const Setup &S, RectInt area) {
   P.BlendValue = S.value;
   P.BrightColor = S.bright;
   P.DrawArea = area;
-  BuildBlendTables(S.mmx);
+  if (!BlendTables.Built || BlendTables.UseMmx != (int)S.mmx) BuildBlendTables(S.mmx);
 }
 
 }  // namespace
 
 TEST_CASE("PaintMemImg matches the per-pixel reference") {
-  static const int modes[] = {0, 1, 2, 3, 4, 8};
-  static const int values[] = {0, 1, 128, 200, 254, 255};
-  static const uint32_t brights[] = {0xFFFFFF, 0x80C040};
-  /* Positions: inside, and past every edge of the draw area (2,1)-(9,7). */
-  static const int pos[][2] = {{3, 2}, {-2, -1}, {6, 5}, {0, 4}, {5, 0}};
-  const RectInt area = {2, 1, 9, 7};
-  MEMIMG blendImage;
-  memset(&blendImage, 0, sizeof(blendImage));
-  REQUIRE(SetUpMemImg(&blendImage, SW, SH, -1, 0, MEMIMG_MONO8, 0, 0, 0) == 0);
-  for (int y = 0; y < SH; y++)
-    for (int x = 0; x < SW; x++)
-      ((uint8_t *)blendImage.Pixels)[y * blendImage.Pitch + x] = (uint8_t)(x * 50 + y * 13);
-  BuildBlendImageRamp(40, 200);
-  uint8_t ramp[256];
-  memcpy(ramp, BlendTables.BlendImageRamp, 256);
+  ForEachPathAndGeometry([](bool wide) {
+    static const int modes[] = {0, 1, 2, 3, 4, 8};
+    static const int values[] = {0, 1, 128, 200, 254, 255};
+    static const uint32_t brights[] = {0xFFFFFF, 0x80C040};
+    /* Positions: inside, and past every edge of the draw area (narrow:
+     * (2,1)-(9,7); wide: (2,1)-(41,5)). */
+    static const int narrowPos[][2] = {{3, 2}, {-2, -1}, {6, 5}, {0, 4}, {5, 0}};
+    static const int widePos[][2] = {{3, 1}, {-5, -1}, {9, 4}, {0, 2}, {6, 0}};
+    const int(*pos)[2] = wide ? widePos : narrowPos;
+    const RectInt area = wide ? RectInt{2, 1, 41, 5} : RectInt{2, 1, 9, 7};
+    MEMIMG blendImage;
+    memset(&blendImage, 0, sizeof(blendImage));
+    REQUIRE(SetUpMemImg(&blendImage, SW, SH, -1, 0, MEMIMG_MONO8, 0, 0, 0) == 0);
+    for (int y = 0; y < SH; y++)
+      for (int x = 0; x < SW; x++)
+        ((uint8_t *)blendImage.Pixels)[y * blendImage.Pitch + x] = (uint8_t)(x * 50 + y * 13);
+    BuildBlendImageRamp(40, 200);
+    uint8_t ramp[256];
+    memcpy(ramp, BlendTables.BlendImageRamp, 256);
 
-  int cases = 0;
-  for (int t32 = 0; t32 < 2; t32++)
-    for (int src = 0; src < 3; src++)
-      for (int mode : modes)
-        for (int value : values)
-          for (uint32_t bright : brights)
-            for (int flags = 0; flags < 16; flags++) {
-              Setup S = {
-                  t32 != 0,        src, mode, value, bright, (flags & 1) != 0, (flags & 2) != 0,
-                  (flags & 4) != 0};
-              bool runs = (flags & 8) != 0;
-              if (mode != 2 && mode != 3 && S.mmx) continue;
-              MEMIMG source;
-              MakeSource(&source, S, runs);
-              for (const auto &p : pos) {
-                MEMIMG dest, before;
-                MakeDest(&dest, S.t32);
-                MakeDest(&before, S.t32);
-                SetState(S, area);
-                memcpy(BlendTables.BlendImageRamp, ramp, 256);
-                PaintMemImg(&dest, &source, p[0], p[1], S.trans, S.blendImg ? &blendImage : nullptr,
-                            &P);
-                int bpp = S.t32 ? 4 : 2;
-                for (int y = 0; y < DH; y++)
-                  for (int x = 0; x < DW; x++) {
-                    uint32_t expect = Get(before, x, y, bpp);
-                    int sx = x - p[0], sy = y - p[1];
-                    if (x >= area.Left && x < area.Right && y >= area.Top && y < area.Bottom &&
-                        sx >= 0 && sx < SW && sy >= 0 && sy < SH) {
-                      uint32_t raw = Get(source, sx, sy, GetMemImgBytesPerPixel(&source));
-                      uint32_t pal[256];
-                      for (int i = 0; i < 256; i++)
-                        pal[i] = S.t32 ? ((uint32_t *)source.Palette)[i]
-                                       : ((uint16_t *)source.Palette)[i];
-                      int w = ramp[((uint8_t *)blendImage.Pixels)[sy * blendImage.Pitch + sx]];
-                      uint32_t out;
-                      if (RefPixel(S, expect, raw, pal, source.TransColor, w, &out))
-                        expect = out & (S.t32 ? 0xFFFFFFFF : 0xFFFF);
+    int cases = 0;
+    for (int t32 = 0; t32 < 2; t32++)
+      for (int src = 0; src < 3; src++)
+        for (int mode : modes)
+          for (int value : values)
+            for (uint32_t bright : brights)
+              for (int flags = 0; flags < 16; flags++) {
+                Setup S = {
+                    t32 != 0,        src, mode, value, bright, (flags & 1) != 0, (flags & 2) != 0,
+                    (flags & 4) != 0};
+                bool runs = (flags & 8) != 0;
+                if (mode != 2 && mode != 3 && S.mmx) continue;
+                MEMIMG source;
+                MakeSource(&source, S, runs);
+                uint32_t pal[256];
+                for (int i = 0; i < 256; i++)
+                  pal[i] =
+                      S.t32 ? ((uint32_t *)source.Palette)[i] : ((uint16_t *)source.Palette)[i];
+                for (int pi = 0; pi < 5; pi++) {
+                  const int *p = pos[pi];
+                  MEMIMG dest, before;
+                  MakeDest(&dest, S.t32);
+                  MakeDest(&before, S.t32);
+                  SetState(S, area);
+                  memcpy(BlendTables.BlendImageRamp, ramp, 256);
+                  PaintMemImg(&dest, &source, p[0], p[1], S.trans,
+                              S.blendImg ? &blendImage : nullptr, &P);
+                  int bpp = S.t32 ? 4 : 2;
+                  for (int y = 0; y < DH; y++)
+                    for (int x = 0; x < DW; x++) {
+                      uint32_t expect = Get(before, x, y, bpp);
+                      int sx = x - p[0], sy = y - p[1];
+                      if (x >= area.Left && x < area.Right && y >= area.Top && y < area.Bottom &&
+                          sx >= 0 && sx < SW && sy >= 0 && sy < SH) {
+                        uint32_t raw = Get(source, sx, sy, GetMemImgBytesPerPixel(&source));
+                        int w = ramp[((uint8_t *)blendImage.Pixels)[sy * blendImage.Pitch + sx]];
+                        uint32_t out;
+                        if (RefPixel(S, expect, raw, pal, source.TransColor, w, &out))
+                          expect = out & (S.t32 ? 0xFFFFFFFF : 0xFFFF);
+                      }
+                      uint32_t got = Get(dest, x, y, bpp);
+                      if (got != expect) {
+                        CAPTURE(S.t32);
+                        CAPTURE(S.src);
+                        CAPTURE(S.mode);
+                        CAPTURE(S.value);
+                        CAPTURE(S.bright);
+                        CAPTURE(S.trans);
+                        CAPTURE(S.mmx);
+                        CAPTURE(S.blendImg);
+                        CAPTURE(runs);
+                        CAPTURE(p[0]);
+                        CAPTURE(p[1]);
+                        CAPTURE(x);
+                        CAPTURE(y);
+                        CAPTURE(got);
+                        CAPTURE(expect);
+                        FAIL("pixel differs");
+                      }
                     }
-                    uint32_t got = Get(dest, x, y, bpp);
-                    if (got != expect) {
-                      CAPTURE(S.t32);
-                      CAPTURE(S.src);
-                      CAPTURE(S.mode);
-                      CAPTURE(S.value);
-                      CAPTURE(S.bright);
-                      CAPTURE(S.trans);
-                      CAPTURE(S.mmx);
-                      CAPTURE(S.blendImg);
-                      CAPTURE(runs);
-                      CAPTURE(p[0]);
-                      CAPTURE(p[1]);
-                      CAPTURE(x);
-                      CAPTURE(y);
-                      CAPTURE(got);
-                      CAPTURE(expect);
-                      FAIL("pixel differs");
-                    }
-                  }
-                ReleaseMemImg(&dest);
-                ReleaseMemImg(&before);
-                cases++;
+                  ReleaseMemImg(&dest);
+                  ReleaseMemImg(&before);
+                  cases++;
+                }
+                ReleaseMemImg(&source);
               }
-              ReleaseMemImg(&source);
-            }
-  CHECK(cases > 1000);
-  ReleaseMemImg(&blendImage);
+    CHECK(cases > 1000);
+    ReleaseMemImg(&blendImage);
+  });
 }
 
 TEST_CASE("PaintMemImg: the design's worked examples") {
@@ -340,130 +383,141 @@ TEST_CASE("PaintMemImg: the design's worked examples") {
 }
 
 TEST_CASE("FillMemImgBlended matches the per-pixel reference") {
-  static const int modes[] = {0, 1, 2, 3, 4, 9};
-  static const int values[] = {0, 128, 77, 255};
-  static const uint32_t brights[] = {0xFFFFFF, 0x80C040};
-  const RectInt area = {1, 1, 8, 7};
-  const RectInt rect = {9, 5, 0, 2}; /* corners out of order, reaching past the area */
-  for (int t32 = 0; t32 < 2; t32++)
-    for (int mode : modes)
-      for (int value : values)
-        for (uint32_t bright : brights) {
-          CAPTURE(t32);
-          CAPTURE(mode);
-          CAPTURE(value);
-          CAPTURE(bright);
-          Setup S = {t32 != 0, PLAIN, mode, value, bright, false, false, false};
-          MEMIMG dest, before;
-          MakeDest(&dest, S.t32);
-          MakeDest(&before, S.t32);
-          SetState(S, area);
-          uint32_t colour = t32 ? 0xC08040u : 0xA5F3u;
-          CHECK(FillMemImgBlended(&dest, &rect, colour, &P) == 0);
-          /* The fill's tint: channel x bright / 256. */
-          Chans k = Split(S.t32, colour);
-          int br[3] = {(int)(bright >> 16 & 255), (int)(bright >> 8 & 255), (int)(bright & 255)};
-          for (int i = 0; i < 3; i++) k.c[i] = k.c[i] * br[i] / 256;
-          uint32_t tinted = Join(S.t32, k);
-          S.bright = 0xFFFFFF;
-          int bpp = t32 ? 4 : 2;
-          for (int y = 0; y < DH; y++)
-            for (int x = 0; x < DW; x++) {
-              uint32_t expect = Get(before, x, y, bpp);
-              if (x >= 1 && x < 8 && y >= 2 && y < 5) {
-                uint32_t out;
-                if (RefPixel(S, expect, tinted, nullptr, 0, 0, &out))
-                  expect = (S.mode == 0 || (S.mode == 1 && S.value == 255))
-                               ? tinted | (expect & (t32 ? 0xFF000000 : 0))
-                               : out & (t32 ? 0xFFFFFFFF : 0xFFFF);
+  ForEachPathAndGeometry([](bool wide) {
+    static const int modes[] = {0, 1, 2, 3, 4, 9};
+    static const int values[] = {0, 128, 77, 255};
+    static const uint32_t brights[] = {0xFFFFFF, 0x80C040};
+    const int right = wide ? 42 : 8; /* the area's right edge */
+    const RectInt area = {1, 1, right, 7};
+    /* corners out of order, reaching past the area */
+    const RectInt rect = {right + 1, 5, 0, 2};
+    for (int t32 = 0; t32 < 2; t32++)
+      for (int mode : modes)
+        for (int value : values)
+          for (uint32_t bright : brights) {
+            CAPTURE(t32);
+            CAPTURE(mode);
+            CAPTURE(value);
+            CAPTURE(bright);
+            Setup S = {t32 != 0, PLAIN, mode, value, bright, false, false, false};
+            MEMIMG dest, before;
+            MakeDest(&dest, S.t32);
+            MakeDest(&before, S.t32);
+            SetState(S, area);
+            uint32_t colour = t32 ? 0xC08040u : 0xA5F3u;
+            CHECK(FillMemImgBlended(&dest, &rect, colour, &P) == 0);
+            /* The fill's tint: channel x bright / 256. */
+            Chans k = Split(S.t32, colour);
+            int br[3] = {(int)(bright >> 16 & 255), (int)(bright >> 8 & 255), (int)(bright & 255)};
+            for (int i = 0; i < 3; i++) k.c[i] = k.c[i] * br[i] / 256;
+            uint32_t tinted = Join(S.t32, k);
+            S.bright = 0xFFFFFF;
+            int bpp = t32 ? 4 : 2;
+            for (int y = 0; y < DH; y++)
+              for (int x = 0; x < DW; x++) {
+                uint32_t expect = Get(before, x, y, bpp);
+                if (x >= 1 && x < right && y >= 2 && y < 5) {
+                  uint32_t out;
+                  if (RefPixel(S, expect, tinted, nullptr, 0, 0, &out))
+                    expect = (S.mode == 0 || (S.mode == 1 && S.value == 255))
+                                 ? tinted | (expect & (t32 ? 0xFF000000 : 0))
+                                 : out & (t32 ? 0xFFFFFFFF : 0xFFFF);
+                }
+                CAPTURE(x);
+                CAPTURE(y);
+                REQUIRE(Get(dest, x, y, bpp) == expect);
               }
-              CAPTURE(x);
-              CAPTURE(y);
-              REQUIRE(Get(dest, x, y, bpp) == expect);
-            }
-          ReleaseMemImg(&dest);
-          ReleaseMemImg(&before);
-        }
-  MEMIMG pal;
-  memset(&pal, 0, sizeof(pal));
-  REQUIRE(SetUpMemImg(&pal, 2, 2, -1, 0, MEMIMG_RGB32, 1, 0, 0) == 0);
-  CHECK(FillMemImgBlended(&pal, nullptr, 0, &P) == 1);
-  ReleaseMemImg(&pal);
+            ReleaseMemImg(&dest);
+            ReleaseMemImg(&before);
+          }
+    MEMIMG pal;
+    memset(&pal, 0, sizeof(pal));
+    REQUIRE(SetUpMemImg(&pal, 2, 2, -1, 0, MEMIMG_RGB32, 1, 0, 0) == 0);
+    CHECK(FillMemImgBlended(&pal, nullptr, 0, &P) == 1);
+    ReleaseMemImg(&pal);
+  });
 }
 
 TEST_CASE("PaintMemImgScaled matches a nearest-sample reference") {
-  /* Rectangles over a 6x4 source: enlarged, shrunk, mirrored on either axis
-   * or both, same size mirrored, and reaching past the draw area. */
-  static const RectInt rects[] = {
-      {1, 1, 10, 8}, {3, 2, 6, 4}, {9, 1, 0, 7}, {2, 7, 8, 3}, {8, 5, 2, 1}, {-4, -3, 12, 11},
-  };
-  static const Setup setups[] = {
-      {true, PLAIN, 0, 0, 0xFFFFFF, true, false, false},
-      {false, ALPHA, 1, 200, 0x80C040, true, false, true},
-      {true, PALETTE, 2, 100, 0xFFFFFF, true, false, false},
-      {false, PLAIN, 3, 255, 0xFFFFFF, false, false, true},
-      {true, ALPHA, 4, 0, 0xFFFFFF, true, false, false},
-  };
-  const RectInt area = {1, 0, 9, 7};
-  MEMIMG blendImage;
-  memset(&blendImage, 0, sizeof(blendImage));
-  REQUIRE(SetUpMemImg(&blendImage, SW, SH, -1, 0, MEMIMG_MONO8, 0, 0, 0) == 0);
-  for (int y = 0; y < SH; y++)
-    for (int x = 0; x < SW; x++)
-      ((uint8_t *)blendImage.Pixels)[y * blendImage.Pitch + x] = (uint8_t)(x * 40 + y * 21);
-  for (const Setup &S : setups)
-    for (const RectInt &rc : rects) {
-      CAPTURE(S.src);
-      CAPTURE(S.mode);
-      CAPTURE(rc.Left);
-      CAPTURE(rc.Right);
-      CAPTURE(rc.Top);
-      CAPTURE(rc.Bottom);
-      MEMIMG source, dest, before;
-      MakeSource(&source, S, false);
-      MakeDest(&dest, S.t32);
-      MakeDest(&before, S.t32);
-      SetState(S, area);
-      BuildBlendImageRamp(30, 180);
-      PaintMemImgScaled(&dest, &source, &rc, S.trans, S.blendImg ? &blendImage : nullptr, &P);
-      bool mx = rc.Right < rc.Left, my = rc.Bottom < rc.Top;
-      int l = mx ? rc.Right : rc.Left, t = my ? rc.Bottom : rc.Top;
-      int w = mx ? rc.Left - rc.Right : rc.Right - rc.Left;
-      int h = my ? rc.Top - rc.Bottom : rc.Bottom - rc.Top;
-      int bpp = S.t32 ? 4 : 2;
-      uint32_t pal[256];
-      for (int i = 0; i < 256; i++)
-        pal[i] = S.t32 ? ((uint32_t *)source.Palette)[i] : ((uint16_t *)source.Palette)[i];
-      for (int y = 0; y < DH; y++)
-        for (int x = 0; x < DW; x++) {
-          uint32_t expect = Get(before, x, y, bpp);
-          if (x >= area.Left && x < area.Right && y >= area.Top && y < area.Bottom && x >= l &&
-              x < l + w && y >= t && y < t + h) {
-            /* Source pixel i of the destination run: floor(i * 65536 / step). */
-            long long stepX = ((long long)w << 16) / SW, stepY = ((long long)h << 16) / SH;
-            int cx = (int)(((long long)(x - l) << 16) / stepX);
-            int cy = (int)(((long long)(y - t) << 16) / stepY);
-            if (cx > SW - 1) cx = SW - 1;
-            if (cy > SH - 1) cy = SH - 1;
-            if (mx) cx = SW - 1 - cx;
-            if (my) cy = SH - 1 - cy;
-            uint32_t raw = Get(source, cx, cy, GetMemImgBytesPerPixel(&source));
-            int wgt =
-                BlendTables
-                    .BlendImageRamp[((uint8_t *)blendImage.Pixels)[cy * blendImage.Pitch + cx]];
-            uint32_t out;
-            if (RefPixel(S, expect, raw, pal, source.TransColor, wgt, &out))
-              expect = out & (S.t32 ? 0xFFFFFFFF : 0xFFFF);
+  ForEachPathAndGeometry([](bool wide) {
+    /* Rectangles over the source: enlarged, shrunk, mirrored on either axis
+     * or both, same size mirrored, and reaching past the draw area. */
+    static const RectInt narrowRects[] = {
+        {1, 1, 10, 8}, {3, 2, 6, 4}, {9, 1, 0, 7}, {2, 7, 8, 3}, {8, 5, 2, 1}, {-4, -3, 12, 11},
+    };
+    static const RectInt wideRects[] = {
+        {1, 1, 44, 6}, {3, 2, 23, 4}, {43, 1, 0, 5}, {2, 5, 39, 2}, {38, 4, 1, 1}, {-9, -3, 50, 9},
+    };
+    const RectInt *rects = wide ? wideRects : narrowRects;
+    static const Setup setups[] = {
+        {true, PLAIN, 0, 0, 0xFFFFFF, true, false, false},
+        {false, ALPHA, 1, 200, 0x80C040, true, false, true},
+        {true, PALETTE, 2, 100, 0xFFFFFF, true, false, false},
+        {false, PLAIN, 3, 255, 0xFFFFFF, false, false, true},
+        {true, ALPHA, 4, 0, 0xFFFFFF, true, false, false},
+    };
+    const RectInt area = wide ? RectInt{1, 0, 42, 6} : RectInt{1, 0, 9, 7};
+    MEMIMG blendImage;
+    memset(&blendImage, 0, sizeof(blendImage));
+    REQUIRE(SetUpMemImg(&blendImage, SW, SH, -1, 0, MEMIMG_MONO8, 0, 0, 0) == 0);
+    for (int y = 0; y < SH; y++)
+      for (int x = 0; x < SW; x++)
+        ((uint8_t *)blendImage.Pixels)[y * blendImage.Pitch + x] = (uint8_t)(x * 40 + y * 21);
+    for (const Setup &S : setups)
+      for (int ri = 0; ri < 6; ri++) {
+        const RectInt &rc = rects[ri];
+        CAPTURE(S.src);
+        CAPTURE(S.mode);
+        CAPTURE(rc.Left);
+        CAPTURE(rc.Right);
+        CAPTURE(rc.Top);
+        CAPTURE(rc.Bottom);
+        MEMIMG source, dest, before;
+        MakeSource(&source, S, false);
+        MakeDest(&dest, S.t32);
+        MakeDest(&before, S.t32);
+        SetState(S, area);
+        BuildBlendImageRamp(30, 180);
+        PaintMemImgScaled(&dest, &source, &rc, S.trans, S.blendImg ? &blendImage : nullptr, &P);
+        bool mx = rc.Right < rc.Left, my = rc.Bottom < rc.Top;
+        int l = mx ? rc.Right : rc.Left, t = my ? rc.Bottom : rc.Top;
+        int w = mx ? rc.Left - rc.Right : rc.Right - rc.Left;
+        int h = my ? rc.Top - rc.Bottom : rc.Bottom - rc.Top;
+        int bpp = S.t32 ? 4 : 2;
+        uint32_t pal[256];
+        for (int i = 0; i < 256; i++)
+          pal[i] = S.t32 ? ((uint32_t *)source.Palette)[i] : ((uint16_t *)source.Palette)[i];
+        for (int y = 0; y < DH; y++)
+          for (int x = 0; x < DW; x++) {
+            uint32_t expect = Get(before, x, y, bpp);
+            if (x >= area.Left && x < area.Right && y >= area.Top && y < area.Bottom && x >= l &&
+                x < l + w && y >= t && y < t + h) {
+              /* Source pixel i of the destination run: floor(i * 65536 / step). */
+              long long stepX = ((long long)w << 16) / SW, stepY = ((long long)h << 16) / SH;
+              int cx = (int)(((long long)(x - l) << 16) / stepX);
+              int cy = (int)(((long long)(y - t) << 16) / stepY);
+              if (cx > SW - 1) cx = SW - 1;
+              if (cy > SH - 1) cy = SH - 1;
+              if (mx) cx = SW - 1 - cx;
+              if (my) cy = SH - 1 - cy;
+              uint32_t raw = Get(source, cx, cy, GetMemImgBytesPerPixel(&source));
+              int wgt =
+                  BlendTables
+                      .BlendImageRamp[((uint8_t *)blendImage.Pixels)[cy * blendImage.Pitch + cx]];
+              uint32_t out;
+              if (RefPixel(S, expect, raw, pal, source.TransColor, wgt, &out))
+                expect = out & (S.t32 ? 0xFFFFFFFF : 0xFFFF);
+            }
+            CAPTURE(x);
+            CAPTURE(y);
+            REQUIRE(Get(dest, x, y, bpp) == expect);
           }
-          CAPTURE(x);
-          CAPTURE(y);
-          REQUIRE(Get(dest, x, y, bpp) == expect);
-        }
-      ReleaseMemImg(&source);
-      ReleaseMemImg(&dest);
-      ReleaseMemImg(&before);
-    }
-  ReleaseMemImg(&blendImage);
+        ReleaseMemImg(&source);
+        ReleaseMemImg(&dest);
+        ReleaseMemImg(&before);
+      }
+    ReleaseMemImg(&blendImage);
+  });
 }
 
 TEST_CASE("PaintMemImgScaled: from x1 = 100 to x2 = 36 draws 64 columns mirrored") {

@@ -16,6 +16,7 @@
 #include "core/memory.h"
 #include "game_data.h"
 #include "graphics/image.h"
+#include "layout.h"
 #include "lzs.h"
 #include "sound/sound_decoder.h"
 
@@ -98,12 +99,13 @@ TEST_CASE("every image decodes with the engine's decoders at the size the game d
     const char *name;
     int width, height;
   };
-  const Size kSizes[] = {{"DATA\\back.png", 256, 160},  {"DATA\\table.bmp", 256, 160},
-                         {"DATA\\waku.bmp", 256, 160},  {"DATA\\pimoraku-taitl.png", 256, 160},
-                         {"DATA\\maru.bmp", 46, 46},    {"DATA\\batu.bmp", 46, 46},
-                         {"DATA\\botan.bmp", 128, 24},  {"DATA\\start1.png", 256, 33},
-                         {"DATA\\start2.png", 256, 33}, {"DATA\\end1.png", 256, 34},
-                         {"DATA\\end2.png", 256, 34}};
+  const Size kSizes[] = {
+      {"DATA\\back.png", SCREEN_W, SCREEN_H},   {"DATA\\table.bmp", SCREEN_W, SCREEN_H},
+      {"DATA\\waku.bmp", SCREEN_W, SCREEN_H},   {"DATA\\pimoraku-taitl.png", SCREEN_W, SCREEN_H},
+      {"DATA\\maru.bmp", MARK_SIZE, MARK_SIZE}, {"DATA\\batu.bmp", MARK_SIZE, MARK_SIZE},
+      {"DATA\\botan.bmp", BUTTON_W, BUTTON_H},  {"DATA\\start1.png", SCREEN_W, 33},
+      {"DATA\\start2.png", SCREEN_W, 33},       {"DATA\\end1.png", SCREEN_W, 34},
+      {"DATA\\end2.png", SCREEN_W, 34}};
   for (const Size &s : kSizes) {
     GraphImage im;
     REQUIRE_MESSAGE(LoadGraphImageFile(s.name, &im) == 0, s.name);
@@ -122,10 +124,14 @@ TEST_CASE("the images line up with the board's click boxes and the title's choic
                            "start1.png", "start2.png"}) {
     REQUIRE(LoadGraphImageFile((std::string("DATA\\") + name).c_str(), &im[name]) == 0);
   }
-  /* Board: paper inside every click box, grid ink in the gaps between them
-   * (x 101-106 and 149-154, y 53-58 and 101-106), transparent outside. */
-  const int kBoxX[3][2] = {{55, 100}, {107, 148}, {155, 200}};
-  const int kBoxY[3][2] = {{7, 52}, {59, 100}, {107, 153}};
+  /* Board: paper inside every click box, grid ink in the middle of the gaps
+   * between them, transparent outside. */
+  const int kBoxX[3][2] = {{CELL_COL1_LEFT, CELL_COL1_RIGHT},
+                           {CELL_COL2_LEFT, CELL_COL2_RIGHT},
+                           {CELL_COL3_LEFT, CELL_COL3_RIGHT}};
+  const int kBoxY[3][2] = {{CELL_ROW1_TOP, CELL_ROW1_BOTTOM},
+                           {CELL_ROW2_TOP, CELL_ROW2_BOTTOM},
+                           {CELL_ROW3_TOP, CELL_ROW3_BOTTOM}};
   int c[3];
   for (int row = 0; row < 3; row++)
     for (int col = 0; col < 3; col++) {
@@ -136,16 +142,20 @@ TEST_CASE("the images line up with the board's click boxes and the title's choic
         CHECK_MESSAGE(c[0] + c[1] + c[2] > 3 * 200, "paper at " << x << "," << y);
       }
     }
-  for (int x : {103, 104}) {
-    PixelAt(im["table.bmp"], x, 80, c);
-    CHECK(c[0] + c[1] + c[2] < 3 * 160);
+  const int midX = (kBoxX[0][0] + kBoxX[0][1]) / 2, midY = (kBoxY[1][0] + kBoxY[1][1]) / 2;
+  for (int gap = 0; gap < 2; gap++) {
+    int gx = (kBoxX[gap][1] + kBoxX[gap + 1][0]) / 2, gy = (kBoxY[gap][1] + kBoxY[gap + 1][0]) / 2;
+    for (int x : {gx, gx + 1}) {
+      PixelAt(im["table.bmp"], x, midY, c);
+      CHECK_MESSAGE(c[0] + c[1] + c[2] < 3 * 160, "grid ink at " << x << "," << midY);
+    }
+    for (int y : {gy, gy + 1}) {
+      PixelAt(im["table.bmp"], midX, y, c);
+      CHECK_MESSAGE(c[0] + c[1] + c[2] < 3 * 160, "grid ink at " << midX << "," << y);
+    }
   }
-  for (int y : {55, 103}) {
-    PixelAt(im["table.bmp"], 80, y, c);
-    CHECK(c[0] + c[1] + c[2] < 3 * 160);
-  }
-  CHECK(Transparent(im["table.bmp"], 10, 80));
-  CHECK(Transparent(im["table.bmp"], 245, 80));
+  CHECK(Transparent(im["table.bmp"], 10, midY));
+  CHECK(Transparent(im["table.bmp"], 245, midY));
 
   /* Marks: opaque on their stroke, transparent in the corners; the circle
    * is open in the middle, the cross is not. */
@@ -163,20 +173,33 @@ TEST_CASE("the images line up with the board's click boxes and the title's choic
   CHECK(Transparent(im["waku.bmp"], 128, 100));
   CHECK(Transparent(im["waku.bmp"], 40, 20) != Transparent(im["waku.bmp"], 41, 20));
 
-  /* End button (drawn at y 100) covers exactly x 89-166, y 115-132. */
-  for (const char *e : {"end1.png", "end2.png"}) {
-    CHECK(!Transparent(im[e], 91, 123 - 100));
-    CHECK(!Transparent(im[e], 164, 123 - 100));
-    CHECK(!Transparent(im[e], 127, 116 - 100));
-    CHECK(!Transparent(im[e], 127, 131 - 100));
-    CHECK(Transparent(im[e], 86, 123 - 100));
-    CHECK(Transparent(im[e], 169, 123 - 100));
-    CHECK(Transparent(im[e], 127, 113 - 100));
-  }
-  /* Start button (drawn at y 82) sits just above it, clear of the End box. */
-  for (const char *s : {"start1.png", "start2.png"}) {
-    CHECK(!Transparent(im[s], 127, 105 - 82));
-    CHECK(Transparent(im[s], 127, 114 - 82));
+  /* Start and End: in the image drawn at its row, the button covers exactly
+   * its box on the screen: opaque just inside every edge, transparent just
+   * outside. */
+  struct Choice {
+    const char *name;
+    int imageY, top, bottom;
+  };
+  const Choice kChoices[] = {
+      {"start1.png", TITLE_START_IMAGE_Y, TITLE_START_TOP, TITLE_START_BOTTOM},
+      {"start2.png", TITLE_START_IMAGE_Y, TITLE_START_TOP, TITLE_START_BOTTOM},
+      {"end1.png", TITLE_END_IMAGE_Y, TITLE_END_TOP, TITLE_END_BOTTOM},
+      {"end2.png", TITLE_END_IMAGE_Y, TITLE_END_TOP, TITLE_END_BOTTOM}};
+  for (const Choice &ch : kChoices) {
+    CAPTURE(ch.name);
+    const GraphImage &e = im[ch.name];
+    int left = TITLE_BUTTON_LEFT, right = TITLE_BUTTON_RIGHT;
+    int top = ch.top - ch.imageY, bottom = ch.bottom - ch.imageY; /* rows in the image */
+    int mx = (left + right) / 2, my = (top + bottom) / 2;
+    CHECK(!Transparent(e, left + 2, my));
+    CHECK(!Transparent(e, right - 2, my));
+    CHECK(!Transparent(e, mx, top + 1));
+    CHECK(!Transparent(e, mx, bottom - 1));
+    CHECK(Transparent(e, left - 3, my));
+    CHECK(Transparent(e, right + 3, my));
+    CHECK(Transparent(e, mx, top - 2));
+    REQUIRE(bottom + 1 < (int)e.Height);
+    CHECK(Transparent(e, mx, bottom + 1));
   }
   for (auto &kv : im) ReleaseGraphImage(&kv.second);
 }

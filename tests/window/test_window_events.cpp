@@ -39,7 +39,7 @@ struct EventsFixture {
     WindowHooks.ScreenMode = FakeScreenMode;
     WindowHooks.WindowMoved = FakeMoved;
     WindowHooks.ShowLastFrame = FakeShow;
-    WindowHooks.RebuildDisplay = FakeRebuild;
+    WindowHooks.DesktopChanged = FakeRebuild;
     WindowHooks.ReacquireInput = FakeReacquire;
     WindowState = WindowStateRecord();
     WindowModeFlag = 1;

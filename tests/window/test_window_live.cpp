@@ -48,6 +48,24 @@ struct LiveEngine {
   }
 };
 
+/* The style bits Windows reports for h, of those this engine chooses: the
+ * low word holds class-specific bits, and Windows adds WS_CLIPSIBLINGS to
+ * every top-level window itself. */
+DWORD StyleOf(HWND h) {
+  return (DWORD)GetWindowLongA(h, GWL_STYLE) & 0xFFFF0000u & ~(DWORD)WS_CLIPSIBLINGS;
+}
+DWORD ExStyleOf(HWND h) {
+  return (DWORD)GetWindowLongA(h, GWL_EXSTYLE) &
+         (WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE);
+}
+/* Window mode: a visible popup with a title bar, a system menu and a
+ * minimize box (neither resizable nor maximisable), its client area sunken.
+ * Full screen: a bare visible popup above every other window. */
+const DWORD kWindowModeStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+const DWORD kWindowModeExStyle = WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE;
+const DWORD kFullScreenStyle = WS_POPUP | WS_VISIBLE;
+const DWORD kFullScreenExStyle = WS_EX_TOPMOST;
+
 void PumpFor(int ms) {
   uint32_t start = GetTickCount();
   while ((int)(GetTickCount() - start) < ms) ProcessMessage();
@@ -68,7 +86,8 @@ TEST_CASE("window mode: class, client size, centring and the start-up log") {
     GetWindowTextA(h, text, sizeof(text));
     CHECK(std::string(text) == kTitle);
     CHECK(IsWindowVisible(h));
-    CHECK((GetWindowLongA(h, GWL_STYLE) & 0xFFFF0000u & ~(DWORD)WS_CLIPSIBLINGS) == 0x90CA0000u);
+    CHECK(StyleOf(h) == kWindowModeStyle);
+    CHECK(ExStyleOf(h) == kWindowModeExStyle);
 
     RECT c, w;
     GetClientRect(h, &c);
@@ -136,8 +155,8 @@ TEST_CASE("full-screen mode: a top-most popup of the screen size") {
   REQUIRE(e.initResult == 0);
   HWND h = (HWND)WindowState.MainWindow;
   REQUIRE(h != NULL);
-  CHECK((GetWindowLongA(h, GWL_STYLE) & 0xFFFF0000u & ~(DWORD)WS_CLIPSIBLINGS) == 0x90000000u);
-  CHECK((GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+  CHECK(StyleOf(h) == kFullScreenStyle);
+  CHECK(ExStyleOf(h) == kFullScreenExStyle);
   /* The screen mode in force: 256 x 160 where the display offers it, else
    * the 640 x 480 fall-back (Wine's virtual desktop). */
   const int sw = DisplayState.ScreenWidth, sh = DisplayState.ScreenHeight;
@@ -210,7 +229,8 @@ TEST_CASE("ChangeWindowMode restyles a running window") {
   CHECK(w.top == 0);
   CHECK(w.right - w.left == DisplayState.ScreenWidth);
   CHECK(w.bottom - w.top == DisplayState.ScreenHeight);
-  CHECK((GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+  CHECK(StyleOf(h) == kFullScreenStyle);
+  CHECK(ExStyleOf(h) == kFullScreenExStyle);
   CHECK(WindowState.CursorShown == 0);
 
   CHECK(ChangeWindowMode(1) == 0);
@@ -225,7 +245,10 @@ TEST_CASE("ChangeWindowMode restyles a running window") {
     CHECK(w.left == before.left);
     CHECK(w.top == before.top);
   }
-  CHECK((GetWindowLongA(h, GWL_STYLE) & 0xFFFF0000u & ~(DWORD)WS_CLIPSIBLINGS) == 0x90CA0000u);
+  CHECK(StyleOf(h) == kWindowModeStyle);
+  /* The top-most place of full screen is given up too (SetWindowLongA
+   * alone cannot clear WS_EX_TOPMOST). */
+  CHECK(ExStyleOf(h) == kWindowModeExStyle);
   CHECK(WindowState.CursorShown == 1);
   CHECK(WindowState.ModeChanging == 0);
 

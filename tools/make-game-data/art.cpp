@@ -1,27 +1,19 @@
 /*
- * art.cpp - the game's images. Positions follow the game's screen layout:
- * the board's click boxes and mark positions, the title's Start and End
- * boxes (End: x 89-166, y 115-132), the frame's text lines at y 16 and 32
- * and the button drawn at (64, 87). Black is the transparent colour, so
- * every opaque colour here stays clearly above it.
+ * art.cpp - the game's images. What the game clicks and where it draws come
+ * from its layout table (game/layout.def, through layout.h): the mark and
+ * button sizes, the title's Start and End boxes, the gaps between the
+ * board's click boxes where the grid lines go. The rest (panel, frame,
+ * colours) is this file's own. Black is the transparent colour, so every
+ * opaque colour here stays clearly above it.
  */
 #include <math.h>
 
 #include "game_data.h"
+#include "layout.h"
 
 enum {
-  SCREEN_W = 256,
-  SCREEN_H = 160,
-  MARK_SIZE = 46, /* a mark image; drawn at the cell's mark position */
-  BUTTON_W = 128, /* botan.bmp, drawn at (64, 87) */
-  BUTTON_H = 24,
-  CHOICE_LEFT = 89,   /* Start and End buttons: x 89-166 */
-  CHOICE_RIGHT = 167, /* exclusive */
-  START_IMAGE_H = 33, /* drawn at y 82; button on screen rows 96-113 */
-  START_BUTTON_TOP = 14,
-  END_IMAGE_H = 34, /* drawn at y 100; button on screen rows 115-132 */
-  END_BUTTON_TOP = 15,
-  CHOICE_BUTTON_H = 18,
+  START_IMAGE_H = 33, /* start1/2.png, drawn at TITLE_START_IMAGE_Y */
+  END_IMAGE_H = 34,   /* end1/2.png, drawn at TITLE_END_IMAGE_Y */
 };
 
 static const Rgb kBlack = {0, 0, 0};
@@ -51,17 +43,20 @@ static Canvas Art_Back(void) {
 }
 
 /* The board: a paper panel whose grid lines fall in the gaps between the
- * click boxes (x 101-106 and 149-154, y 53-58 and 101-106). */
+ * click boxes. */
 static Canvas Art_Table(void) {
   Canvas c = MakeCanvas(SCREEN_W, SCREEN_H, kBlack);
   FillRoundRect(&c, 48, 3, 212, 159, 10, {20, 40, 40}); /* shadow */
   FillRoundRectGradient(&c, 45, 1, 209, 157, 10, {248, 240, 216}, {228, 214, 182});
   StrokeRoundRect(&c, 46, 2, 208, 156, 9, 2, {160, 118, 72});
   Rgb ink = {118, 82, 50};
-  std::vector<Polyline> grid = {{{103.5f, 9}, {103.5f, 151}},
-                                {{151.5f, 9}, {151.5f, 151}},
-                                {{57, 55.5f}, {199, 55.5f}},
-                                {{57, 103.5f}, {199, 103.5f}}};
+  /* each line in the middle of a gap between two click boxes */
+  const float x1 = (CELL_COL1_RIGHT + CELL_COL2_LEFT) / 2.0f;
+  const float x2 = (CELL_COL2_RIGHT + CELL_COL3_LEFT) / 2.0f;
+  const float y1 = (CELL_ROW1_BOTTOM + CELL_ROW2_TOP) / 2.0f;
+  const float y2 = (CELL_ROW2_BOTTOM + CELL_ROW3_TOP) / 2.0f;
+  std::vector<Polyline> grid = {
+      {{x1, 9}, {x1, 151}}, {{x2, 9}, {x2, 151}}, {{57, y1}, {199, y1}}, {{57, y2}, {199, y2}}};
   StrokePaths(&c, grid, 3, ink);
   return c;
 }
@@ -120,16 +115,31 @@ static Canvas Art_Botan(void) {
   return c;
 }
 
-/* Start and End: "1" is the selected look, "2" the resting one. */
-static Canvas Art_Choice(const char *label, int height, int top, bool selected) {
+/* Start and End: "1" is the selected look, "2" the resting one. The image
+ * is drawn at screen row imageY; its button covers the box from screen row
+ * top to bottom, inclusive, across the title's button columns. */
+static Canvas Art_Choice(const char *label, int height, int imageY, int top, int bottom,
+                         bool selected) {
   Canvas c = MakeCanvas(SCREEN_W, height, kBlack);
+  float x0 = TITLE_BUTTON_LEFT, x1 = TITLE_BUTTON_RIGHT + 1;
+  float y0 = top - imageY, y1 = bottom + 1 - imageY;
   if (selected)
-    Art_Button(&c, CHOICE_LEFT, top, CHOICE_RIGHT, top + CHOICE_BUTTON_H, label, 9, {255, 222, 100},
-               {246, 150, 44}, {255, 255, 255}, {84, 36, 16}, true);
+    Art_Button(&c, x0, y0, x1, y1, label, 9, {255, 222, 100}, {246, 150, 44}, {255, 255, 255},
+               {84, 36, 16}, true);
   else
-    Art_Button(&c, CHOICE_LEFT, top, CHOICE_RIGHT, top + CHOICE_BUTTON_H, label, 9, {156, 176, 206},
-               {112, 130, 164}, {214, 224, 240}, {238, 242, 250}, false);
+    Art_Button(&c, x0, y0, x1, y1, label, 9, {156, 176, 206}, {112, 130, 164}, {214, 224, 240},
+               {238, 242, 250}, false);
   return c;
+}
+
+static Canvas Art_Start(bool selected) {
+  return Art_Choice("START", START_IMAGE_H, TITLE_START_IMAGE_Y, TITLE_START_TOP,
+                    TITLE_START_BOTTOM, selected);
+}
+
+static Canvas Art_End(bool selected) {
+  return Art_Choice("END", END_IMAGE_H, TITLE_END_IMAGE_Y, TITLE_END_TOP, TITLE_END_BOTTOM,
+                    selected);
 }
 
 /* The title: a sky gradient, the logo stroked twice (outline, then colour)
@@ -168,12 +178,8 @@ void MakeGameImages(std::vector<NamedFile> *files) {
   files->push_back({"DATA/maru.bmp", EncodeBmp(Art_Maru())});
   files->push_back({"DATA/batu.bmp", EncodeBmp(Art_Batu())});
   files->push_back({"DATA/pimoraku-taitl.png", EncodePng(Art_Title())});
-  files->push_back(
-      {"DATA/start1.png", EncodePng(Art_Choice("START", START_IMAGE_H, START_BUTTON_TOP, true))});
-  files->push_back(
-      {"DATA/start2.png", EncodePng(Art_Choice("START", START_IMAGE_H, START_BUTTON_TOP, false))});
-  files->push_back(
-      {"DATA/end1.png", EncodePng(Art_Choice("END", END_IMAGE_H, END_BUTTON_TOP, true))});
-  files->push_back(
-      {"DATA/end2.png", EncodePng(Art_Choice("END", END_IMAGE_H, END_BUTTON_TOP, false))});
+  files->push_back({"DATA/start1.png", EncodePng(Art_Start(true))});
+  files->push_back({"DATA/start2.png", EncodePng(Art_Start(false))});
+  files->push_back({"DATA/end1.png", EncodePng(Art_End(true))});
+  files->push_back({"DATA/end2.png", EncodePng(Art_End(false))});
 }

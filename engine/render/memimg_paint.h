@@ -1,0 +1,60 @@
+/*
+ * memimg_paint.h - what the drawing family's row loops share: the resolved
+ * operations, the source kinds, the per-call constants and the index of the
+ * row table. memimg_paint.cpp holds the portable rows and the table;
+ * memimg_paint_sse2.cpp and memimg_paint_avx2.cpp (built with their
+ * instruction sets enabled) replace the table entries they have vector rows
+ * for. Internal to the renderer.
+ */
+#ifndef ZEMLO_RENDER_MEMIMG_PAINT_H
+#define ZEMLO_RENDER_MEMIMG_PAINT_H
+
+#include <stdint.h>
+
+/* ---- resolved operations and source kinds -------------------------------- */
+
+enum {
+  OP_COPY,    /* whole pixel stored unchanged */
+  OP_SET,     /* d' = s' per channel (spare byte kept) */
+  OP_WEIGHT,  /* weights from alpha, blend image and/or value */
+  OP_MIX64,   /* 16-bit alpha blend through Mix64Table */
+  OP_HALF,    /* value 128: shift-and-mask average */
+  OP_ADD,     /* carry-mask add of t */
+  OP_SUB,     /* borrow-mask subtract of t */
+  OP_ADD_SAT, /* exact per-byte saturation (the MMX loops) */
+  OP_SUB_SAT,
+  OP_MUL,
+  OP_COUNT
+};
+
+enum { SRC_PLAIN, SRC_ALPHA, SRC_PALETTE, SRC_SOLID, SRC_COUNT };
+
+/* Per-call constants handed to every row. */
+struct PaintContext {
+  uint32_t TransColor;
+  int32_t Value;           /* blend value, -1 when the mode has none */
+  int32_t Mix;             /* Mix64 row: value / 4 */
+  int32_t Bright[3];       /* red, green, blue of the bright colour */
+  int32_t BlendStep;       /* 1, or 0 for a solid fill (no blend image) */
+  int Scaled;              /* add / subtract of a scaled source: low bits ORed back */
+  uint32_t Solid;          /* colour for SRC_SOLID */
+  const uint32_t *Palette; /* SRC_PALETTE: 256 entries in the pixel format */
+};
+
+typedef void (*PaintRowFn)(uint8_t *dst, const uint8_t *src, const uint8_t *blend, int32_t count,
+                           const PaintContext *c);
+
+/* ---- the row table --------------------------------------------------------- */
+
+enum { ROW_TABLE_SIZE = 2 * SRC_COUNT * OP_COUNT * 2 * 2 * 2 };
+
+static inline int MemPaint_Index(int type32, int src, int op, int tint, int blend, int trans) {
+  return ((((type32 * SRC_COUNT + src) * OP_COUNT + op) * 2 + tint) * 2 + blend) * 2 + trans;
+}
+
+/* Each overwrites the entries of `table` it has a vector row for and leaves
+ * the others alone; both do nothing where the compiler cannot build them. */
+void MemPaintSse2_Fill(PaintRowFn *table);
+void MemPaintAvx2_Fill(PaintRowFn *table);
+
+#endif
