@@ -232,9 +232,11 @@ int ApplySurfaceImageColorKey(int32_t handle) {
   /* Software stores carry their key in the MEMIMG. */
   if (!s->Surface) return 0;
   uint32_t key = 0;
+  /* Without the spare bits, like the pixels loaded into the surface. */
   if (s->Kind.ColorBitDepth != 8)
     key = MakeColorInternal((int)(s->TransColor >> 16) & 0xFF, (int)(s->TransColor >> 8) & 0xFF,
-                            (int)s->TransColor & 0xFF);
+                            (int)s->TransColor & 0xFF) &
+          ~DisplayState.ScreenFormat.SpareBitmask;
   if (DispSurf_SetColorKey(s->Surface, key) != 0)
     return WriteLog("標準サーフェスのカラーキーの設定に失敗しました\n");
   return 0;
