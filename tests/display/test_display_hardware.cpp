@@ -297,6 +297,16 @@ TEST_CASE("every blend mode through the locked-surface bracket equals the softwa
     REQUIRE(DispSurf_Lock(store->Surface, nullptr, 0, &pixels, &pitch) == 0);
     Convert(source.Pixels, source.Pitch, standard, pixels, pitch, &screen, 40, 40);
     DispSurf_Unlock(store->Surface, nullptr);
+    /* Graph surfaces keep the spare bits clear; the renderer's standard
+     * pixels (and the key) have them set. */
+    for (int y = 0; y < 40; y++)
+      for (int x = 0; x < 40; x++) {
+        uint8_t *p = (uint8_t *)source.Pixels + y * source.Pitch + x * bpp;
+        uint32_t v = 0;
+        memcpy(&v, p, bpp);
+        v |= standard->SpareBitmask;
+        memcpy(p, &v, bpp);
+      }
 
     for (const Mode &m : modes)
       for (uint32_t bright : brights)
