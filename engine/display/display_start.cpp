@@ -481,6 +481,9 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
     Disp_ReleaseScreenSurfaces();
     return -1;
   }
+  /* The exclusive level and the Direct3D device may restyle a full-screen
+   * window. */
+  if (!d->SoftwareRenderMode) KeepFullScreenStyle();
   /* The graphics layer brings back the default font of before the change
    * and, for a running display, its transparent colour. */
   Disp_ScreensMade(recreate);

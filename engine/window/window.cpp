@@ -60,6 +60,10 @@ void FitWindowToClient(void) {
   if (WindowState.MainWindow) WinSys_FitWindowToClient();
 }
 
+void KeepFullScreenStyle(void) {
+  if (WindowState.MainWindow) WinSys_KeepFullScreenStyle();
+}
+
 void BringToForeground(void *window, int topmost) {
   if (window) WinSys_BringToForeground(window, topmost);
 }

@@ -110,6 +110,9 @@ int CreateMainWindow(void);
 void CloseMainWindow(void);
 /* Sizes the window so its client area shows the screen at the window scale. */
 void FitWindowToClient(void);
+/* Full screen: puts the full-screen window style back after the display
+ * device changed it (Wine's exclusive DirectDraw adds WS_SYSMENU). */
+void KeepFullScreenStyle(void);
 int GetClientScreenRect(int rect[4]);
 void BringToForeground(void *window, int topmost);
 

@@ -20,6 +20,7 @@ int WinSys_CreateMainWindow(void) {
 }
 void WinSys_CloseMainWindow(void) {}
 void WinSys_FitWindowToClient(void) {}
+void WinSys_KeepFullScreenStyle(void) {}
 void WinSys_BringToForeground(void *, int) {}
 
 int WinSys_TakeMessage(WinMessage *) { return 0; }

@@ -21,6 +21,9 @@ struct WinMessage {
 int WinSys_CreateMainWindow(void);
 void WinSys_CloseMainWindow(void);
 void WinSys_FitWindowToClient(void);
+/* Full screen: the window gets its full-screen style back (device set-up
+ * may change it). */
+void WinSys_KeepFullScreenStyle(void);
 void WinSys_BringToForeground(void *window, int topmost);
 
 /* Takes one message of the calling thread: any window's first, then a

@@ -140,6 +140,17 @@ static void Win_RestyleForFullScreen(void) {
   Win_FinishRestyle();
 }
 
+void WinSys_KeepFullScreenStyle(void) {
+  WindowStateRecord *s = &WindowState;
+  HWND h = Win_Main();
+  if (!h || WindowModeFlag) return;
+  SetWindowLongA(h, GWL_EXSTYLE, (LONG)Win_WindowExStyle(s->StyleNumber, 0));
+  const LONG visible = GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE;
+  SetWindowLongA(h, GWL_STYLE, (LONG)Win_WindowStyle(s->StyleNumber, 0, 0) | visible);
+  SetWindowPos(h, NULL, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void WinSys_FitWindowToClient(void) {
   WindowStateRecord *s = &WindowState;
   HWND h = Win_Main();
