@@ -149,11 +149,12 @@ TEST_CASE("a frame loop is paced near the refresh rate and sleeps, in both modes
     /* 60 Hz: 3 s. Loose bounds against a busy machine. */
     CHECK(wall > 2400);
     CHECK(wall < 6000);
-    /* Software mode sleeps most of each frame. In hardware mode under Wine
-     * the blits and fills run through wined3d on Mesa's llvmpipe, which
-     * keeps about one core busy whatever the pacing does: only the pacing
-     * is checked there (the CPU time is reported above). */
-    if (software) CHECK(cpu < wall * 0.4);
+    /* Both modes sleep most of each frame: the whole process (wined3d's
+     * and llvmpipe's threads included) uses a small part of one core,
+     * measured here about 11 % in hardware mode and 6 % in software mode.
+     * (Wine's threaded command stream would spin a core of its own between
+     * frames: the test prefix turns it off, see scripts/lib/wine-prefix.sh.) */
+    CHECK(cpu < wall * 0.4);
   }
 }
 
