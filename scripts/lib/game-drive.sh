@@ -46,8 +46,7 @@ game_private_folder() {
   mkdir -p "$dir" || return 1
   ln -sf "$bin/pimorakuDX.exe" "$dir/pimorakuDX.exe" || return 1
   for sub in DATA MUSIC; do
-    mkdir -p "$dir/$sub" || return 1
-    for f in "$bin/$sub"/*; do ln -sf "$f" "$dir/$sub/" || return 1; done
+    mkdir -p "$dir/$sub" && ln -sf "$bin/$sub"/* "$dir/$sub/" || return 1
   done
 }
 
@@ -121,6 +120,26 @@ game_read() {
   game_shot "ppm:$f"
   python3 "$GAME_SCREEN_PY" "$1" "$f" ${2:+"$2"}
   rm -f "$f"
+}
+
+# game_summary: reads everything from one fresh capture into GAME_KIND,
+# GAME_BOARD, GAME_TEXT1, GAME_TEXT2, GAME_BUTTON and GAME_PAPER (see
+# game-screen.py summary): one reader run instead of one per value.
+game_summary() {
+  read -r GAME_KIND GAME_BOARD GAME_TEXT1 GAME_TEXT2 GAME_BUTTON GAME_PAPER <<<"$(game_read summary)"
+}
+
+# game_wait_until SECONDS CONDITION: reads the screen until the shell
+# condition over the GAME_ values of game_summary holds; 1 when it did not
+# within SECONDS.
+game_wait_until() {
+  local end=$((SECONDS + $1))
+  while :; do
+    game_summary
+    eval "$2" && return 0
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
 }
 
 # game_wait_kind KIND SECONDS: until the screen shows KIND.
