@@ -92,6 +92,27 @@ int DispSys_CreateClipper(void) {
   return 0;
 }
 void DispSys_ReleaseClipper(void) { sHead.Clipper = 0; }
+
+/* The stand-in palette: its entries, as DirectDraw keeps them. */
+struct HeadPalette {
+  uint8_t Entries[256][4];
+};
+
+void *DispSys_CreatePalette(const uint8_t (*entries)[4]) {
+  if (!DispSys_HasObject()) return NULL;
+  HeadPalette *p = (HeadPalette *)calloc(1, sizeof(HeadPalette));
+  if (p) memcpy(p->Entries, entries, sizeof(p->Entries));
+  return p;
+}
+
+int DispSys_SetSurfacePalette(void *surface, void *palette) { return surface && palette ? 0 : -1; }
+
+int DispSys_GetPaletteEntries(void *palette, uint8_t (*entries)[4]) {
+  memcpy(entries, ((HeadPalette *)palette)->Entries, sizeof(((HeadPalette *)palette)->Entries));
+  return 0;
+}
+
+void DispSys_ReleasePalette(void *palette) { free(palette); }
 int DispSys_HasClipper(void) { return sHead.Clipper; }
 int DispSys_SetClipper(void *surface, int) { return surface ? 0 : -1; }
 int DispSys_ScanLine(void) { return -1; }

@@ -42,6 +42,12 @@ int DispSys_CreateClipper(void);
 void DispSys_ReleaseClipper(void);
 int DispSys_HasClipper(void);
 int DispSys_SetClipper(void *surface, int on);
+/* An 8-bit palette of 256 entries (red, green, blue, flags): made (null
+ * when refused), put on a screen surface, read back and released. */
+void *DispSys_CreatePalette(const uint8_t (*entries)[4]);
+int DispSys_SetSurfacePalette(void *surface, void *palette);
+int DispSys_GetPaletteEntries(void *palette, uint8_t (*entries)[4]);
+void DispSys_ReleasePalette(void *palette);
 /* The scan line being drawn, -1 when the device does not tell. */
 int DispSys_ScanLine(void);
 
