@@ -80,4 +80,25 @@ void DispSys_SetHeadlessModes(const int (*modes)[3], int count);
  * mode can run natively. With direct3d 0 the stand-in has no Direct3D. */
 void DispSys_SetHeadlessDevice(const ColorFormat *displayFormat, int direct3d);
 
+/* Headless build only: what the stand-in Direct3D device was told, for
+ * tests of the caches and the batch. Nothing is rasterised. */
+struct HeadlessD3DRecord {
+  uint32_t RenderStates[256];
+  uint32_t StageStates[4][32];
+  void *Textures[4];
+  void *RenderTarget;
+  int RenderStateCalls, StageStateCalls, TextureCalls;
+  int DrawPrimitiveCalls, DrawIndexedCalls, BeginScenes, EndScenes, RenderTargetCalls;
+  int ViewportCalls, Loads;
+  uint32_t Viewport[4];
+  int LastPrimitive;
+  uint32_t LastFormat, LastCount, VerticesDrawn;
+  uint8_t LastVertices[40 * 3225]; /* the last batch sent */
+  uint32_t MaxTextureSize;         /* what the device reports (default 4096) */
+  uint32_t TextureCaps;
+};
+HeadlessD3DRecord *DispSys_HeadlessD3D(void);
+/* Clears the counters (not the states) of the record. */
+void DispSys_ResetHeadlessD3DCounts(void);
+
 #endif

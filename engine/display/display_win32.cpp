@@ -197,6 +197,18 @@ void *DispSurf_Create(const DispSurfaceRequest *r) {
       desc.ddpfPixelFormat.dwZBufferBitDepth = 16;
       desc.ddpfPixelFormat.dwZBitMask = 0xFFFF;
       break;
+    case DISP_SURFACE_TEXTURE:
+      if (!r->Format) return NULL;
+      desc.dwFlags |= DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+      caps = DDSCAPS_TEXTURE;
+      if (r->SystemMemory)
+        caps |= DDSCAPS_SYSTEMMEMORY;
+      else if (r->Device3D)
+        caps |= DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY;
+      else
+        desc.ddsCaps.dwCaps2 = DDSCAPS2_TEXTUREMANAGE;
+      Disp_FillPixelFormat(&desc.ddpfPixelFormat, r->Format);
+      break;
     default:
       desc.dwFlags |= DDSD_WIDTH | DDSD_HEIGHT;
       caps = DDSCAPS_OFFSCREENPLAIN;
