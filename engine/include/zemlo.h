@@ -8,7 +8,14 @@
  *
  * Texts are Shift-JIS byte strings; paths use '\' or '/' as separators.
  * Coordinates are pixels from the top left; rectangles exclude their right
- * and bottom edges.
+ * and bottom edges. Colours are values of MakeColor unless a function says
+ * red, green and blue (0-255 each).
+ *
+ * Every function below the existing groups needs the running engine: before
+ * InitializeEngine and after ShutdownEngine it returns -1 and does nothing.
+ * A wrong or deleted handle, a null text, path or buffer and a negative
+ * size give -1 as well; pointers that receive results may be null (that
+ * result is then not written). docs/api.md has an example per group.
  */
 #ifndef ZEMLO_H
 #define ZEMLO_H
@@ -57,5 +64,139 @@ int LoadSoundFromMemory(const void *fileImage, int size, int reserved);
 int PlaySoundHandle(int soundHandle, int playType, int fromTop);
 int StopSoundHandle(int soundHandle);
 int PlaySoundFromFile(const char *path, int playType);
+
+/* Time (more). */
+/* Microseconds since an arbitrary start into *microseconds; 0, -1 for null. */
+int ReadFineClock(long long *microseconds);
+/* Local date and time (year like 2024, month 1-12, day 1-31, hour 0-23,
+ * minute and second 0-59) into the non-null pointers; 0. */
+int GetLocalDate(int *year, int *month, int *day, int *hour, int *minute, int *second);
+
+/* Screen and colours. */
+/* Screen width and height in pixels and colour depth in bits per pixel; 0. */
+int GetScreenState(int *width, int *height, int *colorBits);
+/* Takes a MakeColor value apart into red, green and blue (0-255); 0. */
+int GetColorRgb(unsigned int color, int *red, int *green, int *blue);
+
+/* Draw state: how everything after the call is drawn. */
+#define ZEMLO_BLEND_NONE 0     /* plain copy (images with alpha keep it) */
+#define ZEMLO_BLEND_ALPHA 1    /* mix by value: value 128 is half and half */
+#define ZEMLO_BLEND_ADD 2      /* target + image x value / 255 */
+#define ZEMLO_BLEND_SUB 3      /* target - image x value / 255 */
+#define ZEMLO_BLEND_MULTIPLY 4 /* target x image / 255 */
+#define ZEMLO_BLEND_ADD_STEP 5 /* add, as used inside subtraction */
+#define ZEMLO_BLEND_KEEP 8     /* draws nothing: the target stays */
+#define ZEMLO_BLEND_INVERT 9   /* target turned to its negative */
+/* Blend mode (one of the values above) and strength 0-255 (limited to that
+ * range); 0, -1 for an unknown mode. */
+int SetDrawBlendMode(int mode, int value);
+/* The blend mode and strength in force; 0. */
+int GetDrawBlendMode(int *mode, int *value);
+/* Bright colour that multiplies drawn images, boxes and text (255, 255, 255
+ * leaves them as they are; each limited to 0-255); 0. */
+int SetDrawBright(int red, int green, int blue);
+/* Clip rectangle for all drawing, in pixels of the draw target (limited to
+ * the target; reversed corners are ordered); 0. */
+int SetDrawArea(int left, int top, int right, int bottom);
+/* The clip rectangle in force; 0. */
+int GetDrawArea(int *left, int *top, int *right, int *bottom);
+/* Colour (0-255 each) that graphs made or loaded after the call leave out
+ * when drawn with the transparency flag (black by default); 0. */
+int SetTransparentColor(int red, int green, int blue);
+
+/* Graphs: images to draw, and images to draw into. */
+/* A width x height graph (1-4096 each) that can be a draw target
+ * (SetDrawTarget); starts black. Graph handle, or -1. */
+int MakeBlankGraph(int width, int height);
+/* A width x height graph (1-4096 each) from pixels 0xAARRGGBB, row by row,
+ * width x height of them; with alphaFlag the alpha bytes are kept, else
+ * dropped. Graph handle, or -1. */
+int MakeGraphFromPixels(int width, int height, const unsigned int *pixels, int alphaFlag);
+/* A graph showing the width x height rectangle at (x, y) of another graph,
+ * sharing its pixels; the rectangle is cut to the parent. Handle, or -1. */
+int MakeDerivedGraph(int x, int y, int width, int height, int parentGraph);
+/* Deletes a graph; the back screen becomes the draw target if it was the
+ * target. 0, or -1. */
+int DeleteGraph(int graphHandle);
+/* Width and height in pixels of a graph, or of the screen for
+ * ZEMLO_BACK_SCREEN and ZEMLO_FRONT_SCREEN; 0, or -1. */
+int GetGraphSize(int graphHandle, int *width, int *height);
+/* Copies the graph-sized rectangle at (x, y) of the current draw target into
+ * the graph, which must not be the target; 0, or -1. */
+int CaptureToGraph(int x, int y, int graphHandle);
+
+/* Drawing images and shapes (into the current draw target). */
+/* The graph stretched over (x1, y1)-(x2, y2); x2 < x1 or y2 < y1 mirror
+ * it. 0, or -1. */
+int DrawStretchedImage(int x1, int y1, int x2, int y2, int graphHandle, int transparencyFlag);
+/* The graph reversed left to right with its top-left corner at (x, y); 0,
+ * or -1. */
+int DrawMirroredImage(int x, int y, int graphHandle, int transparencyFlag);
+/* The width x height rectangle at (srcX, srcY) of the graph with its
+ * top-left corner at (x, y); 0, or -1 (also for a negative size). */
+int DrawPartialImage(int x, int y, int srcX, int srcY, int width, int height, int graphHandle,
+                     int transparencyFlag);
+/* The graph mapped onto four corners: (x1, y1) gets its top-left pixel,
+ * then top-right, bottom-right and bottom-left; 0, or -1. */
+int DrawFourCornerImage(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
+                        int graphHandle, int transparencyFlag);
+/* The graph centred on (centerX, centerY), scaled (1.0 = size as it is,
+ * above 0) and turned clockwise by angle radians; 0, or -1. */
+int DrawRotatedImage(int centerX, int centerY, double scale, double angle, int graphHandle,
+                     int transparencyFlag);
+/* A box over (x1, y1)-(x2, y2), right and bottom excluded: filled when
+ * fillFlag is not 0, else a one-pixel outline; 0, or -1. */
+int DrawBox(int x1, int y1, int x2, int y2, unsigned int color, int fillFlag);
+/* One pixel; 0, or -1. */
+int DrawPixel(int x, int y, unsigned int color);
+
+/* Fonts and text. */
+#define ZEMLO_FONT_NORMAL 0
+#define ZEMLO_FONT_EDGE 1      /* a one-pixel edge in the edge colour */
+#define ZEMLO_FONT_ANTIALIAS 2 /* smoothed; add ZEMLO_FONT_EDGE for both */
+/* A font from the system face (null or "" for the default face), size in
+ * pixels (1-256, -1 for 16), thickness 0-9 (-1 for 6) and type (above).
+ * Font handle, or -1 (also when 40 fonts exist). */
+int CreateFontHandle(const char *face, int size, int thickness, int fontType);
+/* Deletes a font made by CreateFontHandle; 0, or -1. */
+int DeleteFontHandle(int fontHandle);
+/* Text in a font with its top-left corner at (x, y), edge colour for edge
+ * fonts; 0, or -1. */
+int DrawFontTextAt(int x, int y, const char *text, unsigned int color, int fontHandle,
+                   unsigned int edgeColor);
+/* Width in pixels of the first byteCount bytes of text (-1: all of it)
+ * drawn in the font (-1: the font of DrawTextAt); width, or -1. */
+int GetTextWidth(const char *text, int byteCount, int fontHandle);
+/* The size in pixels a font was made with; size, or -1. */
+int GetFontHandleSize(int fontHandle);
+
+/* Sound (more). */
+/* 1 while the sound plays, 0 when it does not; -1 for a wrong handle or
+ * without a sound device. */
+int CheckSoundPlaying(int soundHandle);
+/* Volume of a sound, 0 (silent) to 255 (as recorded, the default); 0, or
+ * -1 (also for a volume outside 0-255). */
+int SetSoundVolume(int soundHandle, int volume);
+/* Deletes a sound (stopping it); 0, or -1. */
+int DeleteSound(int soundHandle);
+
+/* Reading files: disk files, or members of a ZPK archive that stands for a
+ * folder of the path (DATA.ZPK for DATA\...). */
+/* Opens a file for reading; file handle, or -1. */
+int OpenFileToRead(const char *path);
+/* Reads up to size bytes into buffer; the number of bytes read (0 at the
+ * end), or -1. */
+int ReadFileData(int fileHandle, void *buffer, int size);
+/* Moves the read position to offset bytes from the start (origin 0), the
+ * position (1) or the end (2); 0, or -1. */
+int SeekFile(int fileHandle, int offset, int origin);
+/* The read position in bytes from the start, or -1. */
+int TellFile(int fileHandle);
+/* The file's length in bytes, or -1. */
+int GetFileLength(int fileHandle);
+/* 1 once a read met the end of the file, 0 before; -1 for a wrong handle. */
+int IsFileAtEnd(int fileHandle);
+/* Closes the file; 0, or -1. */
+int CloseFileHandle(int fileHandle);
 
 #endif
