@@ -99,14 +99,6 @@ static int Api_GraphSideOk(int width, int height) {
   return width > 0 && height > 0 && width <= API_GRAPH_SIDE_MAX && height <= API_GRAPH_SIDE_MAX;
 }
 
-/* Selects target and puts back the draw area the caller had asked for, which
- * a target of another size replaces. */
-static void Api_SelectTargetKeepingArea(int32_t target) {
-  const RectInt asked = DrawState.RequestedArea;
-  SetDrawTargetInternal(target);
-  SetClipArea(asked.Left, asked.Top, asked.Right, asked.Bottom);
-}
-
 static int32_t Api_MakeBlankGraph(int width, int height) {
   if (!Api_GraphSideOk(width, height)) return -1;
   SetDrawTargetMode(1);
@@ -164,7 +156,7 @@ int MakeDerivedGraph(int x, int y, int width, int height, int parentGraph) {
 static int Api_DeleteGraph(int32_t graph) {
   if (!GetGraphRecord(graph)) return -1;
   /* The devices hold the target's pixels: never leave a deleted one there. */
-  if (DrawState.Target == graph) Api_SelectTargetKeepingArea(DRAW_TARGET_BACK);
+  if (DrawState.Target == graph) SetDrawTargetInternal(DRAW_TARGET_BACK);
   if (DrawState.BlendGraph == graph) SetBlendImageGraph(-1, 0, 0);
   if (graph == sBoxGraph) sBoxGraph = -1;
   return RemoveGraph(graph, 0);

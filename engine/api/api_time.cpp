@@ -8,7 +8,7 @@
 #include "api.h"
 #include "zemlo.h"
 
-int Api_EngineRunning(void) { return EngineReadyFlag == 1 && EndingFlag != 1; }
+int Api_EngineRunning(void) { return EngineReadyFlag == 1; }
 
 int ReadFineClock(long long *microseconds) {
   EnterApiLock();

@@ -15,7 +15,8 @@
  * InitializeEngine and after ShutdownEngine it returns -1 and does nothing.
  * A wrong or deleted handle, a null text, path or buffer and a negative
  * size give -1 as well; pointers that receive results may be null (that
- * result is then not written). docs/api.md has an example per group.
+ * result is then not written). Drawing coordinates lie within +-16777216.
+ * docs/api.md has an example per group.
  */
 #ifndef ZEMLO_H
 #define ZEMLO_H
@@ -80,15 +81,15 @@ int GetColorRgb(unsigned int color, int *red, int *green, int *blue);
 
 /* Draw state: how everything after the call is drawn. */
 #define ZEMLO_BLEND_NONE 0     /* plain copy (images with alpha keep it) */
-#define ZEMLO_BLEND_ALPHA 1    /* mix by value: value 128 is half and half */
+#define ZEMLO_BLEND_ALPHA 1    /* target + (image - target) x value / 255 */
 #define ZEMLO_BLEND_ADD 2      /* target + image x value / 255 */
 #define ZEMLO_BLEND_SUB 3      /* target - image x value / 255 */
 #define ZEMLO_BLEND_MULTIPLY 4 /* target x image / 255 */
-#define ZEMLO_BLEND_ADD_STEP 5 /* add, as used inside subtraction */
+#define ZEMLO_BLEND_ADD_STEP 5 /* add (Direct3D only; software draws nothing) */
 #define ZEMLO_BLEND_KEEP 8     /* draws nothing: the target stays */
-#define ZEMLO_BLEND_INVERT 9   /* target turned to its negative */
-/* Blend mode (one of the values above) and strength 0-255 (limited to that
- * range); 0, -1 for an unknown mode. */
+#define ZEMLO_BLEND_INVERT 9   /* target's negative (Direct3D only, as 5) */
+/* Blend mode (0-9; 6 and 7 act as 0) and strength 0-255 (limited to that
+ * range); 0, -1 for a mode outside 0-9. */
 int SetDrawBlendMode(int mode, int value);
 /* The blend mode and strength in force; 0. */
 int GetDrawBlendMode(int *mode, int *value);
@@ -115,8 +116,8 @@ int MakeGraphFromPixels(int width, int height, const unsigned int *pixels, int a
 /* A graph showing the width x height rectangle at (x, y) of another graph,
  * sharing its pixels; the rectangle is cut to the parent. Handle, or -1. */
 int MakeDerivedGraph(int x, int y, int width, int height, int parentGraph);
-/* Deletes a graph; the back screen becomes the draw target if it was the
- * target. 0, or -1. */
+/* Deletes a graph; when it was the draw target, the back screen becomes the
+ * target (as SetDrawTarget would make it). 0, or -1. */
 int DeleteGraph(int graphHandle);
 /* Width and height in pixels of a graph, or of the screen for
  * ZEMLO_BACK_SCREEN and ZEMLO_FRONT_SCREEN; 0, or -1. */
@@ -194,7 +195,8 @@ int SeekFile(int fileHandle, int offset, int origin);
 int TellFile(int fileHandle);
 /* The file's length in bytes, or -1. */
 int GetFileLength(int fileHandle);
-/* 1 once a read met the end of the file, 0 before; -1 for a wrong handle. */
+/* 1 once a read found nothing left to read (until the next seek), else 0;
+ * -1 for a wrong handle. */
 int IsFileAtEnd(int fileHandle);
 /* Closes the file; 0, or -1. */
 int CloseFileHandle(int fileHandle);
