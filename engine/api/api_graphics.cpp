@@ -14,6 +14,7 @@
 #include "../display/display.h"
 #include "../graphics/draw.h"
 #include "../graphics/graph.h"
+#include "../graphics/graph_module.h"
 #include "../render/color_format.h"
 #include "api.h"
 #include "zemlo.h"
@@ -123,6 +124,17 @@ int MakeBlankGraph(int width, int height) {
   return r;
 }
 
+/* A graph for pixels made by the program: a texture where Direct3D draws,
+ * else a software image, which every drawing form can draw in either
+ * display mode (a plain DirectDraw surface takes only unscaled copies). */
+static int32_t Api_BuildGraph(GraphImage *image) {
+  const int saved = GraphModule.SystemMemoryMode;
+  SetSystemMemoryMode(1);
+  const int32_t graph = BuildGraphFromImage(image, NULL, 1);
+  SetSystemMemoryMode(saved);
+  return graph;
+}
+
 /* A graph from 0xAARRGGBB pixels (alpha kept or dropped). */
 static int32_t Api_GraphFromPixels(int width, int height, const unsigned int *pixels,
                                    int alphaFlag) {
@@ -136,7 +148,7 @@ static int32_t Api_GraphFromPixels(int width, int height, const unsigned int *pi
   image.Width = width, image.Height = height;
   image.Pitch = width * 4;
   image.Pixels = (void *)pixels; /* read only: the transfer copies it */
-  return BuildGraphFromImage(&image, NULL, 1);
+  return Api_BuildGraph(&image);
 }
 
 int MakeGraphFromPixels(int width, int height, const unsigned int *pixels, int alphaFlag) {
@@ -286,7 +298,7 @@ static int32_t Api_BoxGraph(void) {
     if (SetGraphImage(&image, NULL, 0, 0, sBoxGraph, NULL) == 0) g->ReloadPending = 0;
     return sBoxGraph;
   }
-  sBoxGraph = BuildGraphFromImage(&image, NULL, 1);
+  sBoxGraph = Api_BuildGraph(&image);
   return sBoxGraph;
 }
 

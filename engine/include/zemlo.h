@@ -43,7 +43,20 @@ int SetMouseCursorVisible(int flag);
 int GetTickMilliseconds(int ignored);
 int WaitMilliseconds(int ms);
 
-/* Input. */
+/* Input. Keys are the keyboard's scan codes (IsKeyDown); mouse buttons are
+ * the bits of GetMouseButtons. */
+#define ZEMLO_KEY_ESCAPE 0x01
+#define ZEMLO_KEY_RETURN 0x1C
+#define ZEMLO_KEY_SPACE 0x39
+#define ZEMLO_KEY_Z 0x2C
+#define ZEMLO_KEY_X 0x2D
+#define ZEMLO_KEY_UP 0xC8
+#define ZEMLO_KEY_LEFT 0xCB
+#define ZEMLO_KEY_RIGHT 0xCD
+#define ZEMLO_KEY_DOWN 0xD0
+#define ZEMLO_MOUSE_LEFT 0x1
+#define ZEMLO_MOUSE_RIGHT 0x2
+#define ZEMLO_MOUSE_MIDDLE 0x4
 int GetMousePosition(int *x, int *y);
 int GetMouseButtons(void);
 int IsKeyDown(int keyCode);

@@ -24,7 +24,6 @@
 #include "core/engine.h"
 #include "test_support.h"
 #include "zemlo.h"
-#include "zpk/zpk_pack.h"
 
 namespace {
 
