@@ -11,8 +11,10 @@
  * and bottom edges. Colours are values of MakeColor unless a function says
  * red, green and blue (0-255 each).
  *
- * Every function below the existing groups needs the running engine: before
- * InitializeEngine and after ShutdownEngine it returns -1 and does nothing.
+ * Before InitializeEngine and after ShutdownEngine the settings of the
+ * first group store their values, the time, input and message functions
+ * answer, and the others draw, load and play nothing: the functions of the
+ * draw state, graph, drawing, font, sound and file groups return -1.
  * A wrong or deleted handle, a null text, path or buffer and a negative
  * size give -1 as well; pointers that receive results may be null (that
  * result is then not written). Drawing coordinates lie within +-16777216.
@@ -21,29 +23,46 @@
 #ifndef ZEMLO_H
 #define ZEMLO_H
 
-/* Draw targets besides graph handles. */
-#define ZEMLO_BACK_SCREEN (-2)
-#define ZEMLO_FRONT_SCREEN (-4)
-
-/* Engine lifecycle. */
+/* ---- Engine lifecycle and settings. The settings are made before InitializeEngine
+ * and survive it. */
+/* Starts the engine: log, window, input, sound and display, in that order;
+ * 0, or -1 (everything started is shut down again). */
 int InitializeEngine(void);
+/* Ends everything InitializeEngine started; 0. */
 int ShutdownEngine(void);
-
-/* Settings made before start-up; they survive InitializeEngine. */
+/* 1 writes the engine's log to "Log.txt" in the working folder, 0 writes
+ * nothing (call before InitializeEngine); 0. */
 int SetLogOutputEnabled(int flag);
+/* The window's caption (up to 255 bytes; null for none); 0. */
 int SetWindowTitleText(const char *text);
+/* 1 runs in a window, 0 full screen; 0, or after start-up the display's
+ * result (-1 when the change failed). */
 int ChangeWindowMode(int windowFlag);
+/* Screen width and height in pixels (1-16384), colour bits (8, 16 or 32)
+ * and refresh rate in Hz; -1 keeps a value. 0 when that mode is in force,
+ * -2 when the display fell back to 640 x 480 x 16, -1 when refused. */
 int SetScreenMode(int width, int height, int colorBits, int refreshRate);
 
-/* Messages and window. */
+/* ---- Messages and window. */
+/* Handles the window's messages; call it once a frame. 0, or -1 once the
+ * window was closed (the game should then end). */
 int ProcessMessage(void);
+/* 1 shows the mouse cursor over the window, 0 hides it; 0. */
 int SetMouseCursorVisible(int flag);
 
-/* Time. */
+/* ---- Time. */
+/* The system's millisecond count (wraps after about 49.7 days). */
 int GetTickMilliseconds(int ignored);
+/* Waits ms milliseconds while handling messages (ends early when the
+ * window closes); 0. */
 int WaitMilliseconds(int ms);
+/* Microseconds since an arbitrary start into *microseconds; 0, -1 for null. */
+int ReadFineClock(long long *microseconds);
+/* Local date and time (year like 2024, month 1-12, day 1-31, hour 0-23,
+ * minute and second 0-59) into the non-null pointers; 0. */
+int GetLocalDate(int *year, int *month, int *day, int *hour, int *minute, int *second);
 
-/* Input. Keys are the keyboard's scan codes (IsKeyDown); mouse buttons are
+/* ---- Input. Keys are the keyboard's scan codes (IsKeyDown); mouse buttons are
  * the bits of GetMouseButtons. */
 #define ZEMLO_KEY_ESCAPE 0x01
 #define ZEMLO_KEY_RETURN 0x1C
@@ -57,42 +76,41 @@ int WaitMilliseconds(int ms);
 #define ZEMLO_MOUSE_LEFT 0x1
 #define ZEMLO_MOUSE_RIGHT 0x2
 #define ZEMLO_MOUSE_MIDDLE 0x4
+/* The mouse position in screen pixels (the window's client area counts
+ * from 0, 0) into the non-null pointers; 0. */
 int GetMousePosition(int *x, int *y);
+/* The ZEMLO_MOUSE_ bits of the buttons held down. */
 int GetMouseButtons(void);
+/* 1 while the key (a ZEMLO_KEY_ code) is down, else 0. */
 int IsKeyDown(int keyCode);
+/* Looks at the devices in deviceFlags (1 keyboard, 2 joypads, 4 mouse): the
+ * code of a key down, -1 for a button down, 0 when nothing is down. */
 int CheckAnyInput(int deviceFlags);
+/* Waits until everything is let go and then something is pressed: that
+ * CheckAnyInput result, or 0 when the window closes. */
 int WaitAnyInput(void);
 
-/* Drawing. */
+/* ---- Screen, colours and the draw target. */
+#define ZEMLO_BACK_SCREEN (-2)
+#define ZEMLO_FRONT_SCREEN (-4)
+/* A colour value for red, green and blue (0-255 each) in the screen's
+ * pixel format; what drawing functions take as "color". */
 unsigned int MakeColor(int red, int green, int blue);
-int SetDrawTarget(int target);
-int ClearDrawTarget(void);
-int LoadImageFile(const char *path, int flag);
-int DrawImage(int x, int y, int graphHandle, int transparencyFlag);
-int DrawTextAt(int x, int y, const char *text, unsigned int color, unsigned int edgeColor);
-int PresentScreen(void);
-
-/* Sound. */
-int LoadSoundFile(const char *path, int bufferCount, int reserved);
-int LoadSoundFromMemory(const void *fileImage, int size, int reserved);
-int PlaySoundHandle(int soundHandle, int playType, int fromTop);
-int StopSoundHandle(int soundHandle);
-int PlaySoundFromFile(const char *path, int playType);
-
-/* Time (more). */
-/* Microseconds since an arbitrary start into *microseconds; 0, -1 for null. */
-int ReadFineClock(long long *microseconds);
-/* Local date and time (year like 2024, month 1-12, day 1-31, hour 0-23,
- * minute and second 0-59) into the non-null pointers; 0. */
-int GetLocalDate(int *year, int *month, int *day, int *hour, int *minute, int *second);
-
-/* Screen and colours. */
-/* Screen width and height in pixels and colour depth in bits per pixel; 0. */
-int GetScreenState(int *width, int *height, int *colorBits);
 /* Takes a MakeColor value apart into red, green and blue (0-255); 0. */
 int GetColorRgb(unsigned int color, int *red, int *green, int *blue);
+/* Screen width and height in pixels and colour depth in bits per pixel; 0. */
+int GetScreenState(int *width, int *height, int *colorBits);
+/* Where drawing goes: ZEMLO_BACK_SCREEN, ZEMLO_FRONT_SCREEN (the window) or
+ * a graph from MakeBlankGraph; the draw area becomes the whole target when
+ * its size differs. 0, or -1. */
+int SetDrawTarget(int target);
+/* Fills the draw target with black; 0. */
+int ClearDrawTarget(void);
+/* Shows the back screen in the window, paced to the display's refresh; 0
+ * (-1 when there is no display). */
+int PresentScreen(void);
 
-/* Draw state: how everything after the call is drawn. */
+/* ---- Draw state: how everything after the call is drawn. */
 #define ZEMLO_BLEND_NONE 0     /* plain copy (images with alpha keep it) */
 #define ZEMLO_BLEND_ALPHA 1    /* target + (image - target) x value / 255 */
 #define ZEMLO_BLEND_ADD 2      /* target + image x value / 255 */
@@ -118,7 +136,10 @@ int GetDrawArea(int *left, int *top, int *right, int *bottom);
  * when drawn with the transparency flag (black by default); 0. */
 int SetTransparentColor(int red, int green, int blue);
 
-/* Graphs: images to draw, and images to draw into. */
+/* ---- Graphs: images to draw, and images to draw into. */
+/* Loads a BMP, JPEG, PNG, TGA, DDS or BGRA image (through archives, as
+ * OpenFileToRead); flag 1 keeps it out of textures. Graph handle, or -1. */
+int LoadImageFile(const char *path, int flag);
 /* A width x height graph (1-4096 each) that can be a draw target
  * (SetDrawTarget); starts black. Graph handle, or -1. */
 int MakeBlankGraph(int width, int height);
@@ -139,7 +160,10 @@ int GetGraphSize(int graphHandle, int *width, int *height);
  * the graph, which must not be the target; 0, or -1. */
 int CaptureToGraph(int x, int y, int graphHandle);
 
-/* Drawing images and shapes (into the current draw target). */
+/* ---- Drawing images and shapes into the draw target. */
+/* The graph with its top-left corner at (x, y); with transparencyFlag the
+ * transparent colour or alpha is honoured. 0, or -1. */
+int DrawImage(int x, int y, int graphHandle, int transparencyFlag);
 /* The graph stretched over (x1, y1)-(x2, y2); x2 < x1 or y2 < y1 mirror
  * it. 0, or -1. */
 int DrawStretchedImage(int x1, int y1, int x2, int y2, int graphHandle, int transparencyFlag);
@@ -164,10 +188,13 @@ int DrawBox(int x1, int y1, int x2, int y2, unsigned int color, int fillFlag);
 /* One pixel; 0, or -1. */
 int DrawPixel(int x, int y, unsigned int color);
 
-/* Fonts and text. */
+/* ---- Fonts and text. */
 #define ZEMLO_FONT_NORMAL 0
 #define ZEMLO_FONT_EDGE 1      /* a one-pixel edge in the edge colour */
 #define ZEMLO_FONT_ANTIALIAS 2 /* smoothed; add ZEMLO_FONT_EDGE for both */
+/* Text in the default font (16 pixels) at (x, y), with an edge colour;
+ * 0 (also for a null or empty text), or -1. */
+int DrawTextAt(int x, int y, const char *text, unsigned int color, unsigned int edgeColor);
 /* A font from the system face (null or "" for the default face), size in
  * pixels (1-256, -1 for 16), thickness 0-9 (-1 for 6) and type (above).
  * Font handle, or -1 (also when 40 fonts exist). */
@@ -184,7 +211,24 @@ int GetTextWidth(const char *text, int byteCount, int fontHandle);
 /* The size in pixels a font was made with; size, or -1. */
 int GetFontHandleSize(int fontHandle);
 
-/* Sound (more). */
+/* ---- Sound. */
+#define ZEMLO_PLAY_WAIT 0
+#define ZEMLO_PLAY_BACKGROUND 1
+#define ZEMLO_PLAY_LOOP 3
+/* Loads a WAV, Ogg Vorbis or MP3 file; bufferCount (1-10) is how many
+ * copies may play at once. Sound handle, or -1. */
+int LoadSoundFile(const char *path, int bufferCount, int reserved);
+/* The same from a whole sound file of size bytes in memory (the bytes
+ * stay the caller's). Sound handle, or -1. */
+int LoadSoundFromMemory(const void *fileImage, int size, int reserved);
+/* Plays a sound: playType ZEMLO_PLAY_WAIT (returns at its end),
+ * ZEMLO_PLAY_BACKGROUND or ZEMLO_PLAY_LOOP; fromTop 1 starts at the
+ * beginning. 0, or -1. */
+int PlaySoundHandle(int soundHandle, int playType, int fromTop);
+/* Stops a sound; 0, or -1. */
+int StopSoundHandle(int soundHandle);
+/* Loads and plays a sound file (playType as above); 0, or -1. */
+int PlaySoundFromFile(const char *path, int playType);
 /* 1 while the sound plays, 0 when it does not; -1 for a wrong handle or
  * without a sound device. */
 int CheckSoundPlaying(int soundHandle);
@@ -194,7 +238,7 @@ int SetSoundVolume(int soundHandle, int volume);
 /* Deletes a sound (stopping it); 0, or -1. */
 int DeleteSound(int soundHandle);
 
-/* Reading files: disk files, or members of a ZPK archive that stands for a
+/* ---- Reading files: disk files, or members of a ZPK archive that stands for a
  * folder of the path (DATA.ZPK for DATA\...). */
 /* Opens a file for reading; file handle, or -1. */
 int OpenFileToRead(const char *path);
