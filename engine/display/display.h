@@ -20,6 +20,7 @@ enum {
   DEFAULT_SCREEN_HEIGHT = 480, /* last step of every mode-change fall-back */
   DEFAULT_SCREEN_BITS = 16,
   ASSUMED_REFRESH_HZ = 60,
+  SCREEN_SIDE_MAX = 16384, /* widths and heights SetScreenMode accepts */
 };
 
 /* Draw targets besides graph handles: the back screen and the window. */

@@ -111,7 +111,9 @@ static int Display_SetScreenMode(int width, int height, int bits, int refresh) {
   if (height == -1) height = d->ScreenHeight;
   if (bits == -1) bits = d->ScreenColorBits;
   if (refresh == -1) refresh = d->RefreshRate;
-  if (width == 0 || height == 0) return -1;
+  /* A size no screen can have would end the program when the screens are
+   * made again: refuse it here. */
+  if (width <= 0 || height <= 0 || width > SCREEN_SIDE_MAX || height > SCREEN_SIDE_MAX) return -1;
   if (bits != 8 && bits != 16 && bits != 32) return -1;
   const int before[4] = {d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits, d->RefreshRate};
   d->TargetColorBits = bits;
