@@ -160,6 +160,14 @@ int CopySurfaceRect(void *dest, void *src, int32_t x, int32_t y, const RectInt *
 /* Hardware mode: the copy benchmark run after every screen-mode change. */
 void MeasureCopyMethods(void);
 
+/* The window timer that shows the temporary primary surface while the
+ * front screen is the draw target (present.cpp); WindowHooks.TimerFired. */
+enum { FRONT_SCREEN_TIMER_ID = 0x7FFF, FRONT_SCREEN_TIMER_MS = 17 };
+void Display_FrontScreenTimer(int id);
+/* Shows GDI's drawing (a menu or dialog) over a full-screen display: on
+ * flips to the GDI surface and keeps the clipper on the primary. 0. */
+int SetGdiVisibleMode(int on);
+
 /* The palette of 8-bit hardware modes (palette.cpp). Create makes it when
  * the display is 8-bit and puts it on the screen surfaces (0, or ends the
  * program); Release keeps the entries unless keepEntries is 0. */

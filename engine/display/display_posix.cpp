@@ -60,6 +60,8 @@ static struct {
   int On, Direct3D;
   ColorFormat Format;
   int Clipper, D3DObject, Device;
+  void *ClippedSurface; /* the surface the clipper is on */
+  int GdiFlips;
 } sHead;
 
 void DispSys_SetHeadlessDevice(const ColorFormat *displayFormat, int direct3d) {
@@ -91,7 +93,18 @@ int DispSys_CreateClipper(void) {
   sHead.Clipper = 1;
   return 0;
 }
-void DispSys_ReleaseClipper(void) { sHead.Clipper = 0; }
+void DispSys_ReleaseClipper(void) {
+  sHead.Clipper = 0;
+  sHead.ClippedSurface = NULL;
+}
+
+int DispSys_FlipToGdiSurface(void) {
+  if (!DispSys_HasObject()) return -1;
+  sHead.GdiFlips++;
+  return 0;
+}
+
+int DispSys_GdiFlipCount(void) { return sHead.GdiFlips; }
 
 /* The stand-in palette: its entries, as DirectDraw keeps them. */
 struct HeadPalette {
@@ -114,7 +127,16 @@ int DispSys_GetPaletteEntries(void *palette, uint8_t (*entries)[4]) {
 
 void DispSys_ReleasePalette(void *palette) { free(palette); }
 int DispSys_HasClipper(void) { return sHead.Clipper; }
-int DispSys_SetClipper(void *surface, int) { return surface ? 0 : -1; }
+int DispSys_SetClipper(void *surface, int on) {
+  if (!surface) return -1;
+  if (on)
+    sHead.ClippedSurface = surface;
+  else if (sHead.ClippedSurface == surface)
+    sHead.ClippedSurface = NULL;
+  return 0;
+}
+
+int DispSys_ClipperOn(void *surface) { return surface && sHead.ClippedSurface == surface; }
 int DispSys_ScanLine(void) { return -1; }
 
 struct HeadSurface {

@@ -564,6 +564,7 @@ int StartDisplayWithFallback(void *) {
 
 int ShutdownDisplay(void) {
   DisplayStateRecord *d = &DisplayState;
+  StopWindowTimer(FRONT_SCREEN_TIMER_ID);
   if (!d->SoftwareRenderMode && !DispSys_HasObject()) return 0;
   WriteLog("DirectDraw 関連の終了処理をおこないます\n");
   IndentLog();

@@ -42,6 +42,8 @@ int DispSys_CreateClipper(void);
 void DispSys_ReleaseClipper(void);
 int DispSys_HasClipper(void);
 int DispSys_SetClipper(void *surface, int on);
+/* Full screen: shows the surface GDI draws on (FlipToGDISurface). */
+int DispSys_FlipToGdiSurface(void);
 /* An 8-bit palette of 256 entries (red, green, blue, flags): made (null
  * when refused), put on a screen surface, read back and released. */
 void *DispSys_CreatePalette(const uint8_t (*entries)[4]);
@@ -79,6 +81,10 @@ void DispSys_SetHeadlessModes(const int (*modes)[3], int count);
  * given format (null switches it off), with memory surfaces, so hardware
  * mode can run natively. With direct3d 0 the stand-in has no Direct3D. */
 void DispSys_SetHeadlessDevice(const ColorFormat *displayFormat, int direct3d);
+/* Headless build only: whether the clipper is on the surface, and how many
+ * times the display flipped to the GDI surface. */
+int DispSys_ClipperOn(void *surface);
+int DispSys_GdiFlipCount(void);
 
 /* Headless build only: what the stand-in Direct3D device was told, for
  * tests of the caches and the batch. Nothing is rasterised. */

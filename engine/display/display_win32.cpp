@@ -110,6 +110,10 @@ void DispSys_ReleaseClipper(void) {
   sClipper = NULL;
 }
 
+int DispSys_FlipToGdiSurface(void) {
+  return sDirectDraw && sDirectDraw->FlipToGDISurface() == DD_OK ? 0 : -1;
+}
+
 void *DispSys_CreatePalette(const uint8_t (*entries)[4]) {
   if (!sDirectDraw) return NULL;
   PALETTEENTRY colours[256];

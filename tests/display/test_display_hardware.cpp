@@ -471,4 +471,54 @@ TEST_CASE("an 8-bit display: palette on the screens, kept through a rebuild, gon
   d->ScreenColorBits = d->TargetColorBits = 16;
 }
 
+TEST_CASE("the temporary primary: front drawing is shown by the 17 ms timer") {
+  SetTempPrimaryFlag(1);
+  HardwareEngine e(kRgb565);
+  SetTempPrimaryFlag(0);
+  DisplayStateRecord *d = &DisplayState;
+  REQUIRE(d->TempPrimarySurface != nullptr);
+  SetDrawTarget(ZEMLO_FRONT_SCREEN);
+  REQUIRE(d->TargetSurface == d->TempPrimarySurface);
+  CHECK(WindowTimerRunning(FRONT_SCREEN_TIMER_ID) == 1);
+  CHECK(DispSys_ClipperOn(d->PrimarySurface) == 1);
+  const int *c = WindowState.ClientRect;
+  const uint32_t white = MakeColor(255, 255, 255);
+  REQUIRE(DispSurf_Fill(d->TempPrimarySurface, nullptr, white, 1) == 0);
+  CHECK(ReadSurface(d->PrimarySurface, c[0], c[1])[0] != 0xF8FCF8u); /* not shown yet */
+  EnterApiLock();
+  Win_HandleTimer(FRONT_SCREEN_TIMER_ID);
+  LeaveApiLock();
+  std::vector<uint32_t> shown = ReadSurface(d->PrimarySurface, c[0], c[1]);
+  CHECK(shown[0] == 0xF8FCF8u);
+  CHECK(shown[256 * 160 - 1] == 0xF8FCF8u);
+  /* Leaving the front shows it once more and stops the timer. */
+  REQUIRE(DispSurf_Fill(d->TempPrimarySurface, nullptr, 0, 1) == 0);
+  SetDrawTarget(ZEMLO_BACK_SCREEN);
+  CHECK(WindowTimerRunning(FRONT_SCREEN_TIMER_ID) == 0);
+  CHECK(ReadSurface(d->PrimarySurface, c[0], c[1])[0] == 0u);
+}
+
+TEST_CASE("GDI-visible mode in full screen flips to GDI's surface and keeps the clipper on") {
+  HardwareEngine e(kRgb565, 1, 0);
+  DisplayStateRecord *d = &DisplayState;
+  SetDrawTarget(ZEMLO_BACK_SCREEN);
+  REQUIRE(d->PrimarySurface != nullptr);
+  CHECK(DispSys_ClipperOn(d->PrimarySurface) == 0);
+  const int flips = DispSys_GdiFlipCount();
+  EnterApiLock();
+  CHECK(SetGdiVisibleMode(1) == 0);
+  LeaveApiLock();
+  CHECK(d->GdiVisibleMode == 1);
+  CHECK(DispSys_GdiFlipCount() == flips + 1);
+  CHECK(DispSys_ClipperOn(d->PrimarySurface) == 1);
+  CHECK(d->Target == DRAW_TARGET_BACK); /* the target is as it was */
+  EnterApiLock();
+  CHECK(SetGdiVisibleMode(1) == 0); /* already applied: nothing again */
+  CHECK(DispSys_GdiFlipCount() == flips + 1);
+  CHECK(SetGdiVisibleMode(0) == 0);
+  LeaveApiLock();
+  CHECK(d->GdiVisibleMode == 0);
+  CHECK(DispSys_GdiFlipCount() == flips + 1);
+}
+
 #endif
