@@ -101,34 +101,19 @@ int32_t MakeGraph(TestImage &t) {
 
 HeadlessD3DRecord *Rec(void) { return DispSys_HeadlessD3D(); }
 
-/* Internal drawing calls, entered as the public ones are. */
+/* Internal drawing calls, entered as the public ones are (the draw state's
+ * public calls come from zemlo.h). */
 struct Locked {
   Locked() { EnterApiLock(); }
   ~Locked() { LeaveApiLock(); }
 };
-int SetDrawBlendMode(int mode, int value) {
-  Locked l;
-  return SetBlendState(mode, value);
-}
 int SetDrawMode(int mode) {
   Locked l;
   return SetFilterMode(mode);
 }
-int SetDrawBright(int r, int g, int b) {
-  Locked l;
-  return SetTintRgb(r, g, b);
-}
-int SetDrawArea(int l1, int t, int r, int b) {
-  Locked l;
-  return SetClipArea(l1, t, r, b);
-}
 int DrawExtendGraph(int x1, int y1, int x2, int y2, int32_t g, int trans) {
   Locked l;
   return DrawImageStretched(x1, y1, x2, y2, g, trans);
-}
-int DeleteGraph(int32_t g) {
-  Locked l;
-  return RemoveGraph(g, 0);
 }
 bool HasLogLine(const std::string &folder, const std::string &text) {
   for (const std::string &line : LogLines(folder))
