@@ -30,6 +30,7 @@ TEST_CASE("sound volume 0-255 as DirectSound attenuation") {
 #include "display/display.h"
 #include "display/display_sys.h"
 #include "display/display_surface.h"
+#include "graphics/graph.h"
 
 namespace {
 
@@ -54,6 +55,11 @@ struct Engine {
     REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
     REQUIRE(InitializeEngine() == 0);
     REQUIRE(DisplayState.SoftwareRenderMode == !hardware);
+    /* The stand-in device keeps Direct3D's textures but draws nothing with
+     * them: in hardware mode the graphs here are DirectDraw surfaces, drawn
+     * through the locked-surface bracket (the textured draws are compared
+     * with the software renderer under Wine, test_d3d_chart_live). */
+    if (hardware) SetTexturesWanted(0);
     REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
     REQUIRE(ClearDrawTarget() == 0);
   }

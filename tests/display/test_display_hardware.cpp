@@ -472,9 +472,11 @@ TEST_CASE("an 8-bit display: palette on the screens, kept through a rebuild, gon
 }
 
 TEST_CASE("the temporary primary: front drawing is shown by the 17 ms timer") {
-  SetTempPrimaryFlag(1);
+  struct TempPrimaryOn { /* for this engine's whole run */
+    TempPrimaryOn() { SetTempPrimaryFlag(1); }
+    ~TempPrimaryOn() { SetTempPrimaryFlag(0); }
+  } on;
   HardwareEngine e(kRgb565);
-  SetTempPrimaryFlag(0);
   DisplayStateRecord *d = &DisplayState;
   REQUIRE(d->TempPrimarySurface != nullptr);
   SetDrawTarget(ZEMLO_FRONT_SCREEN);
