@@ -7,6 +7,7 @@
 #include "byte_source.h"
 
 MemorySource *OpenMemorySource(const void *data, int32_t size) {
+  if (!data && size > 0) return NULL; /* bytes promised, none given */
   MemorySource *s = (MemorySource *)TrackedAllocZeroed(sizeof(MemorySource), "", 0);
   if (!s) return NULL;
   s->data = (const unsigned char *)data;

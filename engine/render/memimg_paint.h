@@ -71,7 +71,10 @@ struct MemPaint_Key {
  * Maker decides which entries it has a row for. */
 template <template <int> class Maker, int... I>
 inline void MemPaint_FillEach(PaintRowFn *table, std::integer_sequence<int, I...>) {
-  (Maker<I>::Set(table), ...);
+  /* An array of setters rather than a fold: compilers limit fold depth. */
+  typedef void (*Setter)(PaintRowFn *);
+  static const Setter setters[] = {&Maker<I>::Set...};
+  for (Setter set : setters) set(table);
 }
 template <template <int> class Maker>
 inline void MemPaint_FillTable(PaintRowFn *table) {

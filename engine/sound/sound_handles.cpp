@@ -159,6 +159,7 @@ int LoadSoundFile(const char *path, int bufferCount, int) {
 }
 
 int LoadSoundFromMemory(const void *fileImage, int size, int) {
+  if (!fileImage || size <= 0) return -1;
   EnterApiLock();
   int32_t h = CreateSoundFromImage(fileImage, size, 1);
   LeaveApiLock();

@@ -40,3 +40,14 @@ TEST_CASE("memory source seeks clamp to the block and clear the end flag") {
   }
   ops->Close(m);
 }
+
+TEST_CASE("a memory source of bytes that are not there is refused; an empty one reads nothing") {
+  CHECK(OpenMemorySource(nullptr, 64) == nullptr);
+  MemorySource *empty = OpenMemorySource(nullptr, 0);
+  REQUIRE(empty);
+  const ByteSourceOps *ops = GetMemoryByteSourceOps();
+  char buf[4];
+  CHECK(ops->Read(buf, 1, 4, empty) == 0);
+  CHECK(ops->AtEnd(empty) == 1);
+  CHECK(ops->Close(empty) == 0);
+}
