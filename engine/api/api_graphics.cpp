@@ -200,6 +200,11 @@ static int Api_CaptureToGraph(int x, int y, int32_t graph) {
   GraphRecord *g = GetGraphRecord(graph);
   if (!g || graph == DrawState.Target) return -1;
   if (x < 0 || y < 0 || !Api_CoordsOk(x, y, 0, 0)) return -1;
+  /* The whole graph's size must lie on the draw target, whichever store
+   * (surface or texture) the graph has. */
+  int32_t w, h;
+  if (QueryGraphSize(DrawState.Target, &w, &h) != 0) return -1;
+  if (x > w - g->Width || y > h - g->Height) return -1;
   return CopyTargetToGraph(x, y, x + g->Width, y + g->Height, graph, 0);
 }
 

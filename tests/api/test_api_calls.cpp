@@ -370,9 +370,8 @@ void RunPhase(std::vector<Row> &rows, Handles &h, int Row::*expected, const char
   for (Row &r : rows) {
     const int want = r.*expected;
     const int got = r.call(h);
-    CAPTURE(phase);
-    CAPTURE(r.function);
-    CAPTURE(r.what);
+    const std::string call = std::string(phase) + ": " + r.function + " (" + r.what + ")";
+    CAPTURE(call);
     if (want == NONNEG)
       CHECK(got >= 0);
     else if (want != ANY)
