@@ -20,6 +20,7 @@ enum {
   DEFAULT_SCREEN_HEIGHT = 480, /* last step of every mode-change fall-back */
   DEFAULT_SCREEN_BITS = 16,
   ASSUMED_REFRESH_HZ = 60,
+  SCREEN_SIDE_MAX = 16384, /* widths and heights SetScreenMode accepts */
 };
 
 /* Draw targets besides graph handles: the back screen and the window. */
@@ -77,6 +78,12 @@ struct DisplayStateRecord {
   void *PrimarySurface, *BackSurface, *TempPrimarySurface;
   void *WorkSurface1, *WorkSurface2; /* system memory, source colour key 0 */
   void *ZBufferSurface;
+
+  /* 8-bit hardware modes: the DirectDraw palette and its entries (red,
+   * green, blue, flags), kept across rebuilds and mode changes. */
+  void *Palette;
+  uint8_t PaletteEntries[256][4];
+  int PaletteEntriesSet; /* 0: the built-in table is taken at the next use */
 };
 
 extern DisplayStateRecord DisplayState;
@@ -152,6 +159,26 @@ int RestoreLostScreenSurfaces(void);
 int CopySurfaceRect(void *dest, void *src, int32_t x, int32_t y, const RectInt *rect, int method);
 /* Hardware mode: the copy benchmark run after every screen-mode change. */
 void MeasureCopyMethods(void);
+
+/* The window timer that shows the temporary primary surface while the
+ * front screen is the draw target (present.cpp); WindowHooks.TimerFired. */
+enum { FRONT_SCREEN_TIMER_ID = 0x7FFF, FRONT_SCREEN_TIMER_MS = 17 };
+void Display_FrontScreenTimer(int id);
+/* Shows GDI's drawing (a menu or dialog) over a full-screen display: on
+ * flips to the GDI surface and keeps the clipper on the primary. 0. */
+int SetGdiVisibleMode(int on);
+
+/* The palette of 8-bit hardware modes (palette.cpp). Create makes it when
+ * the display is 8-bit and puts it on the screen surfaces (0, or ends the
+ * program); Release keeps the entries unless keepEntries is 0. */
+int Display_CreatePalette(void);
+void Display_ReleasePalette(int keepEntries);
+/* 1 when colours are palette indices: a hardware display of 8 bits. */
+int Display_UsesPalette(void);
+/* The entry nearest to the colour (lowest index among equals), and an
+ * entry's components (-1 for an index outside 0...255). */
+uint32_t Display_NearestPaletteIndex(int red, int green, int blue);
+int Display_PaletteComponents(uint32_t index, int *red, int *green, int *blue);
 
 /* Direct3D (direct3d.cpp). */
 int StartDirect3D(void);

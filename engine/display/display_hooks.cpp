@@ -27,4 +27,5 @@ void InstallDisplayHooks(void) {
   WindowHooks.ApplyScreenMode = Disp_HookApplyScreenMode;
   WindowHooks.ShowLastFrame = Disp_HookShowLastFrame;
   WindowHooks.DesktopChanged = Disp_HookRebuild;
+  WindowHooks.TimerFired = Display_FrontScreenTimer;
 }

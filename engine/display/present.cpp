@@ -298,9 +298,64 @@ int PresentScreen(void) {
   return r;
 }
 
+/* ---- the temporary primary ------------------------------------------------
+ * Where the front screen cannot be drawn directly (UseTempPrimary), front
+ * drawing goes to TempPrimarySurface, which a 17 ms window timer copies to
+ * the window's area of the primary surface while the front is the target. */
+
+/* The window's area of the primary surface: the screen at the client
+ * origin. */
+static RectInt Disp_WindowArea(void) {
+  int32_t w, h;
+  GetScreenSize(&w, &h);
+  const int *c = WindowState.ClientRect;
+  const RectInt area = {c[0], c[1], c[0] + w, c[1] + h};
+  return area;
+}
+
+static void Disp_ShowTempPrimary(void) {
+  const DisplayStateRecord *d = &DisplayState;
+  if (!d->PrimarySurface || !d->TempPrimarySurface) return;
+  const RectInt area = Disp_WindowArea();
+  const RectInt whole = {0, 0, area.Right - area.Left, area.Bottom - area.Top};
+  DispSurf_Blt(d->PrimarySurface, &area, d->TempPrimarySurface, &whole);
+}
+
+void Display_FrontScreenTimer(int id) {
+  if (id != FRONT_SCREEN_TIMER_ID) return;
+  Disp_ShowTempPrimary();
+  /* It runs on while there is a primary surface to show on. */
+  if (!DisplayState.PrimarySurface) StopWindowTimer(FRONT_SCREEN_TIMER_ID);
+}
+
+static int sGdiVisibleApplied; /* the state SetGdiVisibleMode applied last */
+
+int SetGdiVisibleMode(int on) {
+  DisplayStateRecord *d = &DisplayState;
+  const int applied = on == 1;
+  if (applied == sGdiVisibleApplied) return 0;
+  d->GdiVisibleMode = applied;
+  if (!DispSys_HasObject()) return 0;
+  if (applied && !d->SoftwareRenderMode) DispSys_FlipToGdiSurface();
+  /* Each screen selected again, so the clipper follows the new state, and
+   * the draw target (with its draw area) back as it was. */
+  const int32_t previous = d->Target;
+  if (DisplayHooks.ApplyDrawTarget) {
+    DisplayHooks.ApplyDrawTarget(DRAW_TARGET_BACK);
+    DisplayHooks.ApplyDrawTarget(DRAW_TARGET_FRONT);
+    DisplayHooks.ApplyDrawTarget(previous);
+  }
+  sGdiVisibleApplied = applied;
+  return 0;
+}
+
 int SelectDisplayTarget(int32_t target, const DisplayTargetStore *store) {
   DisplayStateRecord *d = &DisplayState;
   const int hardware = !d->SoftwareRenderMode;
+  if (d->Target == DRAW_TARGET_FRONT && d->UseTempPrimary && hardware) {
+    StopWindowTimer(FRONT_SCREEN_TIMER_ID);
+    Disp_ShowTempPrimary();
+  }
   d->TargetMemImg = NULL;
   d->TargetZMemImg = NULL;
   d->TargetSurface = NULL;
@@ -312,6 +367,14 @@ int SelectDisplayTarget(int32_t target, const DisplayTargetStore *store) {
     /* Drawing on the front screen in a window addresses the desktop; the
      * window's area is kept by the draw area, not by the clipper. */
     if (hardware && (WindowModeFlag || d->GdiVisibleMode)) DispSys_SetClipper(d->PrimarySurface, 0);
+    if (hardware && d->UseTempPrimary && d->PrimarySurface && d->TempPrimarySurface) {
+      /* Front drawing starts from what the window shows. */
+      DispSys_SetClipper(d->PrimarySurface, 1);
+      const RectInt area = Disp_WindowArea();
+      const RectInt whole = {0, 0, area.Right - area.Left, area.Bottom - area.Top};
+      DispSurf_Blt(d->TempPrimarySurface, &whole, d->PrimarySurface, &area);
+      StartWindowTimer(FRONT_SCREEN_TIMER_ID, FRONT_SCREEN_TIMER_MS);
+    }
   } else {
     if (target == DRAW_TARGET_BACK) {
       d->TargetMemImg = d->ScreenIsMemImg ? &d->BackMemImg : NULL;

@@ -8,54 +8,254 @@
  *
  * Texts are Shift-JIS byte strings; paths use '\' or '/' as separators.
  * Coordinates are pixels from the top left; rectangles exclude their right
- * and bottom edges.
+ * and bottom edges. Colours are values of MakeColor unless a function says
+ * red, green and blue (0-255 each).
+ *
+ * Before InitializeEngine and after ShutdownEngine the settings of the
+ * first group store their values, the time, input and message functions
+ * answer, and the others draw, load and play nothing: the functions of the
+ * draw state, graph, drawing, font, sound and file groups return -1.
+ * A wrong or deleted handle, a null text, path or buffer and a negative
+ * size give -1 as well; pointers that receive results may be null (that
+ * result is then not written). Drawing coordinates lie within +-16777216.
+ * docs/api.md has an example per group.
  */
 #ifndef ZEMLO_H
 #define ZEMLO_H
 
-/* Draw targets besides graph handles. */
-#define ZEMLO_BACK_SCREEN (-2)
-#define ZEMLO_FRONT_SCREEN (-4)
-
-/* Engine lifecycle. */
+/* ---- Engine lifecycle and settings. The settings are made before InitializeEngine
+ * and survive it. */
+/* Starts the engine: log, window, input, sound and display, in that order;
+ * 0, or -1 (everything started is shut down again). */
 int InitializeEngine(void);
+/* Ends everything InitializeEngine started; 0. */
 int ShutdownEngine(void);
-
-/* Settings made before start-up; they survive InitializeEngine. */
+/* 1 writes the engine's log to "Log.txt" in the working folder, 0 writes
+ * nothing (call before InitializeEngine); 0. */
 int SetLogOutputEnabled(int flag);
+/* The window's caption (up to 255 bytes; null for none); 0. */
 int SetWindowTitleText(const char *text);
+/* 1 runs in a window, 0 full screen; 0, or after start-up the display's
+ * result (-1 when the change failed). */
 int ChangeWindowMode(int windowFlag);
+/* Screen width and height in pixels (1-16384), colour bits (8, 16 or 32)
+ * and refresh rate in Hz; -1 keeps a value. 0 when that mode is in force,
+ * -2 when the display fell back to 640 x 480 x 16, -1 when refused. */
 int SetScreenMode(int width, int height, int colorBits, int refreshRate);
 
-/* Messages and window. */
+/* ---- Messages and window. */
+/* Handles the window's messages; call it once a frame. 0, or -1 once the
+ * window was closed (the game should then end). */
 int ProcessMessage(void);
+/* 1 shows the mouse cursor over the window, 0 hides it; 0. */
 int SetMouseCursorVisible(int flag);
 
-/* Time. */
+/* ---- Time. */
+/* The system's millisecond count (wraps after about 49.7 days). */
 int GetTickMilliseconds(int ignored);
+/* Waits ms milliseconds while handling messages (ends early when the
+ * window closes); 0. */
 int WaitMilliseconds(int ms);
+/* Microseconds since an arbitrary start into *microseconds; 0, -1 for null. */
+int ReadFineClock(long long *microseconds);
+/* Local date and time (year like 2024, month 1-12, day 1-31, hour 0-23,
+ * minute and second 0-59) into the non-null pointers; 0. */
+int GetLocalDate(int *year, int *month, int *day, int *hour, int *minute, int *second);
 
-/* Input. */
+/* ---- Input. Keys are the keyboard's scan codes (IsKeyDown); mouse buttons are
+ * the bits of GetMouseButtons. */
+#define ZEMLO_KEY_ESCAPE 0x01
+#define ZEMLO_KEY_RETURN 0x1C
+#define ZEMLO_KEY_SPACE 0x39
+#define ZEMLO_KEY_Z 0x2C
+#define ZEMLO_KEY_X 0x2D
+#define ZEMLO_KEY_UP 0xC8
+#define ZEMLO_KEY_LEFT 0xCB
+#define ZEMLO_KEY_RIGHT 0xCD
+#define ZEMLO_KEY_DOWN 0xD0
+#define ZEMLO_MOUSE_LEFT 0x1
+#define ZEMLO_MOUSE_RIGHT 0x2
+#define ZEMLO_MOUSE_MIDDLE 0x4
+/* The mouse position in screen pixels (the window's client area counts
+ * from 0, 0) into the non-null pointers; 0. */
 int GetMousePosition(int *x, int *y);
+/* The ZEMLO_MOUSE_ bits of the buttons held down. */
 int GetMouseButtons(void);
+/* 1 while the key (a ZEMLO_KEY_ code) is down, else 0. */
 int IsKeyDown(int keyCode);
+/* Looks at the devices in deviceFlags (1 keyboard, 2 joypads, 4 mouse): the
+ * code of a key down, -1 for a button down, 0 when nothing is down. */
 int CheckAnyInput(int deviceFlags);
+/* Waits until everything is let go and then something is pressed: that
+ * CheckAnyInput result, or 0 when the window closes. */
 int WaitAnyInput(void);
 
-/* Drawing. */
+/* ---- Screen, colours and the draw target. */
+#define ZEMLO_BACK_SCREEN (-2)
+#define ZEMLO_FRONT_SCREEN (-4)
+/* A colour value for red, green and blue (0-255 each) in the screen's
+ * pixel format; what drawing functions take as "color". */
 unsigned int MakeColor(int red, int green, int blue);
+/* Takes a MakeColor value apart into red, green and blue (0-255); 0. */
+int GetColorRgb(unsigned int color, int *red, int *green, int *blue);
+/* Screen width and height in pixels and colour depth in bits per pixel; 0. */
+int GetScreenState(int *width, int *height, int *colorBits);
+/* Where drawing goes: ZEMLO_BACK_SCREEN, ZEMLO_FRONT_SCREEN (the window) or
+ * a graph from MakeBlankGraph; the draw area becomes the whole target when
+ * its size differs. 0, or -1. */
 int SetDrawTarget(int target);
+/* Fills the draw target with black; 0. */
 int ClearDrawTarget(void);
-int LoadImageFile(const char *path, int flag);
-int DrawImage(int x, int y, int graphHandle, int transparencyFlag);
-int DrawTextAt(int x, int y, const char *text, unsigned int color, unsigned int edgeColor);
+/* Shows the back screen in the window, paced to the display's refresh; 0
+ * (-1 when there is no display). */
 int PresentScreen(void);
 
-/* Sound. */
+/* ---- Draw state: how everything after the call is drawn. */
+#define ZEMLO_BLEND_NONE 0     /* plain copy (images with alpha keep it) */
+#define ZEMLO_BLEND_ALPHA 1    /* target + (image - target) x value / 255 */
+#define ZEMLO_BLEND_ADD 2      /* target + image x value / 255 */
+#define ZEMLO_BLEND_SUB 3      /* target - image x value / 255 */
+#define ZEMLO_BLEND_MULTIPLY 4 /* target x image / 255 */
+#define ZEMLO_BLEND_ADD_STEP 5 /* add (Direct3D only; software draws nothing) */
+#define ZEMLO_BLEND_KEEP 8     /* draws nothing: the target stays */
+#define ZEMLO_BLEND_INVERT 9   /* target's negative (Direct3D only, as 5) */
+/* Blend mode (0-9; 6 and 7 act as 0) and strength 0-255 (limited to that
+ * range); 0, -1 for a mode outside 0-9. */
+int SetDrawBlendMode(int mode, int value);
+/* The blend mode and strength in force; 0. */
+int GetDrawBlendMode(int *mode, int *value);
+/* Bright colour that multiplies drawn images, boxes and text (255, 255, 255
+ * leaves them as they are; each limited to 0-255); 0. */
+int SetDrawBright(int red, int green, int blue);
+/* Clip rectangle for all drawing, in pixels of the draw target (limited to
+ * the target; reversed corners are ordered); 0. */
+int SetDrawArea(int left, int top, int right, int bottom);
+/* The clip rectangle in force; 0. */
+int GetDrawArea(int *left, int *top, int *right, int *bottom);
+/* Colour (0-255 each) that graphs made or loaded after the call leave out
+ * when drawn with the transparency flag (black by default); 0. */
+int SetTransparentColor(int red, int green, int blue);
+
+/* ---- Graphs: images to draw, and images to draw into. */
+/* Loads a BMP, JPEG, PNG, TGA, DDS or BGRA image (through archives, as
+ * OpenFileToRead); flag 1 keeps it out of textures. Graph handle, or -1. */
+int LoadImageFile(const char *path, int flag);
+/* A width x height graph (1-4096 each) that can be a draw target
+ * (SetDrawTarget); starts black. Graph handle, or -1. */
+int MakeBlankGraph(int width, int height);
+/* A width x height graph (1-4096 each) from pixels 0xAARRGGBB, row by row,
+ * width x height of them; with alphaFlag the alpha bytes are kept, else
+ * dropped. Graph handle, or -1. */
+int MakeGraphFromPixels(int width, int height, const unsigned int *pixels, int alphaFlag);
+/* A graph showing the width x height rectangle at (x, y) of another graph,
+ * sharing its pixels; the rectangle is cut to the parent. Handle, or -1. */
+int MakeDerivedGraph(int x, int y, int width, int height, int parentGraph);
+/* Deletes a graph; when it was the draw target, the back screen becomes the
+ * target (as SetDrawTarget would make it). 0, or -1. */
+int DeleteGraph(int graphHandle);
+/* Width and height in pixels of a graph, or of the screen for
+ * ZEMLO_BACK_SCREEN and ZEMLO_FRONT_SCREEN; 0, or -1. */
+int GetGraphSize(int graphHandle, int *width, int *height);
+/* Copies the graph-sized rectangle at (x, y) of the current draw target into
+ * the graph, which must not be the target; 0, or -1. */
+int CaptureToGraph(int x, int y, int graphHandle);
+
+/* ---- Drawing images and shapes into the draw target. */
+/* The graph with its top-left corner at (x, y); with transparencyFlag the
+ * transparent colour or alpha is honoured. 0, or -1. */
+int DrawImage(int x, int y, int graphHandle, int transparencyFlag);
+/* The graph stretched over (x1, y1)-(x2, y2); x2 < x1 or y2 < y1 mirror
+ * it. 0, or -1. */
+int DrawStretchedImage(int x1, int y1, int x2, int y2, int graphHandle, int transparencyFlag);
+/* The graph reversed left to right with its top-left corner at (x, y); 0,
+ * or -1. */
+int DrawMirroredImage(int x, int y, int graphHandle, int transparencyFlag);
+/* The width x height rectangle at (srcX, srcY) of the graph with its
+ * top-left corner at (x, y); 0, or -1 (also for a negative size). */
+int DrawPartialImage(int x, int y, int srcX, int srcY, int width, int height, int graphHandle,
+                     int transparencyFlag);
+/* The graph mapped onto four corners: (x1, y1) gets its top-left pixel,
+ * then top-right, bottom-right and bottom-left; 0, or -1. */
+int DrawFourCornerImage(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
+                        int graphHandle, int transparencyFlag);
+/* The graph centred on (centerX, centerY), scaled (1.0 = size as it is,
+ * above 0) and turned clockwise by angle radians; 0, or -1. */
+int DrawRotatedImage(int centerX, int centerY, double scale, double angle, int graphHandle,
+                     int transparencyFlag);
+/* A box over (x1, y1)-(x2, y2), right and bottom excluded: filled when
+ * fillFlag is not 0, else a one-pixel outline; 0, or -1. */
+int DrawBox(int x1, int y1, int x2, int y2, unsigned int color, int fillFlag);
+/* One pixel; 0, or -1. */
+int DrawPixel(int x, int y, unsigned int color);
+
+/* ---- Fonts and text. */
+#define ZEMLO_FONT_NORMAL 0
+#define ZEMLO_FONT_EDGE 1      /* a one-pixel edge in the edge colour */
+#define ZEMLO_FONT_ANTIALIAS 2 /* smoothed; add ZEMLO_FONT_EDGE for both */
+/* Text in the default font (16 pixels) at (x, y), with an edge colour;
+ * 0 (also for a null or empty text), or -1. */
+int DrawTextAt(int x, int y, const char *text, unsigned int color, unsigned int edgeColor);
+/* A font from the system face (null or "" for the default face), size in
+ * pixels (1-256, -1 for 16), thickness 0-9 (-1 for 6) and type (above).
+ * Font handle, or -1 (also when 40 fonts exist). */
+int CreateFontHandle(const char *face, int size, int thickness, int fontType);
+/* Deletes a font made by CreateFontHandle; 0, or -1. */
+int DeleteFontHandle(int fontHandle);
+/* Text in a font with its top-left corner at (x, y), edge colour for edge
+ * fonts; 0, or -1. */
+int DrawFontTextAt(int x, int y, const char *text, unsigned int color, int fontHandle,
+                   unsigned int edgeColor);
+/* Width in pixels of the first byteCount bytes of text (-1: all of it)
+ * drawn in the font (-1: the font of DrawTextAt); width, or -1. */
+int GetTextWidth(const char *text, int byteCount, int fontHandle);
+/* The size in pixels a font was made with; size, or -1. */
+int GetFontHandleSize(int fontHandle);
+
+/* ---- Sound. */
+#define ZEMLO_PLAY_WAIT 0
+#define ZEMLO_PLAY_BACKGROUND 1
+#define ZEMLO_PLAY_LOOP 3
+/* Loads a WAV, Ogg Vorbis or MP3 file; bufferCount (1-10) is how many
+ * copies may play at once. Sound handle, or -1. */
 int LoadSoundFile(const char *path, int bufferCount, int reserved);
+/* The same from a whole sound file of size bytes in memory (the bytes
+ * stay the caller's). Sound handle, or -1. */
 int LoadSoundFromMemory(const void *fileImage, int size, int reserved);
+/* Plays a sound: playType ZEMLO_PLAY_WAIT (returns at its end),
+ * ZEMLO_PLAY_BACKGROUND or ZEMLO_PLAY_LOOP; fromTop 1 starts at the
+ * beginning. 0, or -1. */
 int PlaySoundHandle(int soundHandle, int playType, int fromTop);
+/* Stops a sound; 0, or -1. */
 int StopSoundHandle(int soundHandle);
+/* Loads and plays a sound file (playType as above); 0, or -1. */
 int PlaySoundFromFile(const char *path, int playType);
+/* 1 while the sound plays, 0 when it does not; -1 for a wrong handle or
+ * without a sound device. */
+int CheckSoundPlaying(int soundHandle);
+/* Volume of a sound, 0 (silent) to 255 (as recorded, the default); 0, or
+ * -1 (also for a volume outside 0-255). */
+int SetSoundVolume(int soundHandle, int volume);
+/* Deletes a sound (stopping it); 0, or -1. */
+int DeleteSound(int soundHandle);
+
+/* ---- Reading files: disk files, or members of a ZPK archive that stands for a
+ * folder of the path (DATA.ZPK for DATA\...). */
+/* Opens a file for reading; file handle, or -1. */
+int OpenFileToRead(const char *path);
+/* Reads up to size bytes into buffer; the number of bytes read (0 at the
+ * end), or -1. */
+int ReadFileData(int fileHandle, void *buffer, int size);
+/* Moves the read position to offset bytes from the start (origin 0), the
+ * position (1) or the end (2); 0, or -1. */
+int SeekFile(int fileHandle, int offset, int origin);
+/* The read position in bytes from the start, or -1. */
+int TellFile(int fileHandle);
+/* The file's length in bytes, or -1. */
+int GetFileLength(int fileHandle);
+/* 1 once a read found nothing left to read (until the next seek), else 0;
+ * -1 for a wrong handle. */
+int IsFileAtEnd(int fileHandle);
+/* Closes the file; 0, or -1. */
+int CloseFileHandle(int fileHandle);
 
 #endif

@@ -12,6 +12,7 @@
  */
 #include <string.h>
 
+#include "../api/api.h"
 #include "../core/apilock.h"
 #include "../core/clock.h"
 #include "../core/engine.h"
@@ -141,6 +142,7 @@ int InitializeEngine(void) {
 
 static void Engine_Shutdown(void) {
   EndingFlag = 1;
+  Api_End();
   ShutdownDisplay();
   ShutdownInput();
   EndSound();

@@ -45,5 +45,11 @@ int32_t CreateSoundFromImage(const void *image, int32_t size, int32_t bufferCoun
 int DeleteSoundHandle(int32_t handle);
 int DeleteAllSoundHandles(void);
 int IsSoundHandlePlaying(int32_t handle);
+/* Volume 0 (silent) to 255 (as recorded) on every buffer of the handle;
+ * 0, or -1 for an invalid handle, a volume outside 0-255 or a failed call. */
+int SetSoundHandleVolume(int32_t handle, int32_t volume);
+/* The attenuation in hundredths of a decibel for a volume 0-255: 0 for 255,
+ * -10000 (silent) for 0, 20 log10(volume / 255) dB between. */
+int32_t Snd_VolumeToHundredthsDb(int32_t volume);
 
 #endif

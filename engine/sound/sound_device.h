@@ -31,5 +31,7 @@ int SndDev_Play(SoundBuffer *b, int looping);
 int SndDev_Stop(SoundBuffer *b);
 int32_t SndDev_GetPlayCursor(SoundBuffer *b);
 int SndDev_SetPosition(SoundBuffer *b, int32_t position);
+/* Attenuation in hundredths of a decibel, -10000 (silent) to 0; 0 or -1. */
+int SndDev_SetVolume(SoundBuffer *b, int32_t hundredthsDb);
 
 #endif

@@ -22,3 +22,4 @@ int SndDev_Play(SoundBuffer *, int) { return -1; }
 int SndDev_Stop(SoundBuffer *) { return -1; }
 int32_t SndDev_GetPlayCursor(SoundBuffer *) { return 0; }
 int SndDev_SetPosition(SoundBuffer *, int32_t) { return -1; }
+int SndDev_SetVolume(SoundBuffer *, int32_t) { return -1; }

@@ -241,3 +241,7 @@ int32_t SndDev_GetPlayCursor(SoundBuffer *b) {
 int SndDev_SetPosition(SoundBuffer *b, int32_t position) {
   return FAILED(AsBuffer(b)->SetCurrentPosition((DWORD)position)) ? -1 : 0;
 }
+
+int SndDev_SetVolume(SoundBuffer *b, int32_t hundredthsDb) {
+  return FAILED(AsBuffer(b)->SetVolume((LONG)hundredthsDb)) ? -1 : 0;
+}

@@ -7,6 +7,7 @@
  * first and share its memory. Everything is decoded at load time: playing is
  * a few device calls and nothing else.
  */
+#include <math.h>
 #include <string.h>
 
 #include "../core/apilock.h"
@@ -165,6 +166,23 @@ int LoadSoundFromMemory(const void *fileImage, int size, int) {
 }
 
 /* --- playback ----------------------------------------------------------------- */
+
+int32_t Snd_VolumeToHundredthsDb(int32_t volume) {
+  if (volume <= 0) return -10000;
+  if (volume >= 255) return 0;
+  double db100 = 2000.0 * log10((double)volume / 255.0);
+  return db100 < -10000.0 ? -10000 : (int32_t)lround(db100);
+}
+
+int SetSoundHandleVolume(int32_t handle, int32_t volume) {
+  SoundRecord *r = Snd_Record(handle);
+  if (!r || volume < 0 || volume > 255) return -1;
+  const int32_t level = Snd_VolumeToHundredthsDb(volume);
+  int result = 0;
+  for (int32_t i = 0; i < r->BufferCount; i++)
+    if (r->Buffers[i].Valid && SndDev_SetVolume(r->Buffers[i].Buffer, level) != 0) result = -1;
+  return result;
+}
 
 int IsSoundHandlePlaying(int32_t handle) {
   SoundRecord *r = Snd_Record(handle);

@@ -67,3 +67,34 @@ void KeepFullScreenStyle(void) {
 void BringToForeground(void *window, int topmost) {
   if (window) WinSys_BringToForeground(window, topmost);
 }
+
+/* ---- timers ---------------------------------------------------------------- */
+
+enum { WINDOW_TIMER_MAX = 4 };
+static int sTimers[WINDOW_TIMER_MAX]; /* ids running; 0 is a free slot */
+
+int StartWindowTimer(int id, int ms) {
+  if (id == 0) return -1;
+  int free = -1;
+  for (int i = 0; i < WINDOW_TIMER_MAX; i++) {
+    if (sTimers[i] == id) free = i; /* started again: SetTimer resets it */
+    if (sTimers[i] == 0 && free < 0) free = i;
+  }
+  if (free < 0 || WinSys_SetTimer(id, ms) != 0) return -1;
+  sTimers[free] = id;
+  return 0;
+}
+
+void StopWindowTimer(int id) {
+  for (int i = 0; i < WINDOW_TIMER_MAX; i++)
+    if (sTimers[i] == id) {
+      WinSys_KillTimer(id);
+      sTimers[i] = 0;
+    }
+}
+
+int WindowTimerRunning(int id) {
+  for (int i = 0; i < WINDOW_TIMER_MAX; i++)
+    if (id != 0 && sTimers[i] == id) return 1;
+  return 0;
+}

@@ -101,6 +101,8 @@ struct WindowHooksRecord {
   void (*DesktopChanged)(void);
   /* The activation changed: input devices are acquired again. */
   void (*ReacquireInput)(void);
+  /* A window timer of the display went off (its id). */
+  void (*TimerFired)(int id);
 };
 
 extern WindowHooksRecord WindowHooks;
@@ -115,6 +117,12 @@ void FitWindowToClient(void);
 void KeepFullScreenStyle(void);
 int GetClientScreenRect(int rect[4]);
 void BringToForeground(void *window, int topmost);
+
+/* Window timers: the timer `id` goes off every `ms` milliseconds from
+ * message dispatch (WindowHooks.TimerFired) until it is stopped. 0 / -1. */
+int StartWindowTimer(int id, int ms);
+void StopWindowTimer(int id);
+int WindowTimerRunning(int id);
 
 /* ---- message decisions (window_events.cpp) ------------------------------ */
 /* What the window procedure does; the Win32 handlers carry them out. */
@@ -135,6 +143,8 @@ int Win_HandleDisplayChange(int bits, int width, int height);
 /* WM_ACTIVATE / WM_ACTIVATEAPP: active, and whether the window was
  * minimised (HIWORD of wParam). */
 void Win_HandleActivate(int active, int minimized);
+/* WM_TIMER of a timer started with StartWindowTimer. */
+void Win_HandleTimer(int id);
 
 /* ---- settings and styles (window_settings.cpp) -------------------------- */
 /* Style and extended style of entry `number` for a mode; the window-mode

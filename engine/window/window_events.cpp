@@ -70,3 +70,8 @@ void Win_HandleActivate(int active, int minimized) {
     WindowHooks.ReacquireInput();
   }
 }
+
+void Win_HandleTimer(int id) {
+  /* A WM_TIMER already queued when its timer stopped is dropped. */
+  if (WindowTimerRunning(id) && WindowHooks.TimerFired) WindowHooks.TimerFired(id);
+}

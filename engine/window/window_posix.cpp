@@ -28,4 +28,8 @@ void WinSys_DispatchTaken(void) {}
 void WinSys_ShowCursorCount(int) {}
 void WinSys_PostSetCursor(void) {}
 void WinSys_SetCaption(const char *) {}
+/* No window here: a timer only counts as running; tests fire it through
+ * Win_HandleTimer. */
+int WinSys_SetTimer(int, int) { return 0; }
+void WinSys_KillTimer(int) {}
 int WinSys_ApplyWindowMode(void) { return 0; }

@@ -39,6 +39,9 @@ void WinSys_ShowCursorCount(int show);
 void WinSys_PostSetCursor(void);
 /* Sets the main window's caption. */
 void WinSys_SetCaption(const char *text);
+/* SetTimer / KillTimer on the main window. 0 / -1. */
+int WinSys_SetTimer(int id, int ms);
+void WinSys_KillTimer(int id);
 /* Restyles the existing window for WindowModeFlag and lets the display
  * follow; the tail of ChangeWindowMode. Returns the display's result. */
 int WinSys_ApplyWindowMode(void);

@@ -71,6 +71,14 @@ void WinSys_PostSetCursor(void) { PostMessageA(Win_Main(), WM_SETCURSOR, (WPARAM
 
 void WinSys_SetCaption(const char *text) { SetWindowTextA(Win_Main(), text); }
 
+int WinSys_SetTimer(int id, int ms) {
+  return Win_Main() && SetTimer(Win_Main(), (UINT_PTR)id, (UINT)ms, NULL) ? 0 : -1;
+}
+
+void WinSys_KillTimer(int id) {
+  if (Win_Main()) KillTimer(Win_Main(), (UINT_PTR)id);
+}
+
 /* ---- geometry ----------------------------------------------------------- */
 /* The client area in desktop coordinates. */
 static void Win_ReadClientRect(void) {
@@ -441,6 +449,9 @@ static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam
       /* No screen saver and no monitor power-down while the game runs. */
       if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER) return 1;
       break;
+    case WM_TIMER:
+      Win_HandleTimer((int)wParam);
+      return 0;
     case WM_MOVING:
       if (!WindowModeFlag) GetWindowRect(window, (RECT *)lParam);
       break;

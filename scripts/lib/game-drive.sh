@@ -15,16 +15,17 @@ GAME_LAYOUT=$(python3 "$GAME_SCREEN_PY" layout) || {
 }
 eval "$GAME_LAYOUT"
 
-# game_start BIN: runs BIN/pimorakuDX.exe in BIN (DATA/ and MUSIC/ are
+# game_start BIN [EXE]: runs BIN/pimorakuDX.exe (or BIN/EXE) in BIN (DATA/ and MUSIC/ are
 # there) and waits up to 20 s for its window and the title screen.
 game_start() {
-  game_start_window "$1" && game_wait_kind title 15
+  game_start_window "$@" && game_wait_kind title 15
 }
 
-# game_start_window BIN: the same, but waits only for the window.
+# game_start_window BIN [EXE]: the same, but waits only for the window;
+# EXE (in BIN) is the game under another name, pimorakuDX.exe by default.
 game_start_window() {
-  local bin=$1
-  (cd "$bin" && exec "$GAME_WINE" ./pimorakuDX.exe) >"${GAME_OUT:-/dev/null}" 2>&1 &
+  local bin=$1 exe=${2:-pimorakuDX.exe}
+  (cd "$bin" && exec "$GAME_WINE" "./$exe") >"${GAME_OUT:-/dev/null}" 2>&1 &
   GAME_PID=$!
   local i
   for i in $(seq 200); do

@@ -14,6 +14,9 @@
 #   misclick      clicks between cells, on an occupied cell and a button
 #                 held from the title place nothing
 #   escape        Escape during a match ends the program with 0 within 2 s
+#   modes         the game starts in hardware mode (Direct3D in its log) and,
+#                 with Direct3D forced to fail, in software mode; the title
+#                 and a new board are the same pictures in both
 #   close-title, close-match, close-quip, close-credits
 #                 closing the window there ends the program with 0 within 2 s
 #   whole-game    with the engine's log switched on (a test-only setting):
@@ -235,6 +238,49 @@ case "$SCENARIO" in
     game_click $(game_end_point)
     expect_exit 5
     python3 "$(dirname "$0")/check-memory-report.py" "$run/Log.txt" || fail "memory report"
+    ;;
+  modes)
+    # The game in hardware mode (its log, switched on for the test, shows
+    # the Direct3D device and no fall-back) and the same game under another
+    # name with Wine's Direct3D forced to fail, so that it falls back to
+    # software mode: the title and the new match's board are the same
+    # pictures in both.
+    hw="$work/hardware" sw="$work/software"
+    game_private_folder "$BIN" "$hw" && game_private_folder "$BIN" "$sw" ||
+      fail "cannot make the game's folders"
+    rm "$sw/pimorakuDX.exe"
+    cp "$BIN/pimorakuDX.exe" "$sw/pimorakuDX_gdi.exe"
+    "$GAME_WINE" reg add 'HKCU\Software\Wine\AppDefaults\pimorakuDX_gdi.exe\Direct3D' \
+      /v renderer /t REG_SZ /d gdi /f >/dev/null 2>&1 || fail "registry setting failed"
+    export PIMORAKUDX_TEST_LOG=1
+    for mode in hardware software; do
+      folder=$hw exe=pimorakuDX.exe
+      [ $mode = software ] && folder=$sw exe=pimorakuDX_gdi.exe
+      game_start "$folder" "$exe" || fail "$mode: the title did not come up: $(cat "$GAME_OUT")"
+      game_move 0 0
+      sleep 0.5
+      game_shot "ppm:$work/$mode-title.ppm"
+      start_match
+      game_move 0 0
+      sleep 0.3
+      game_shot "ppm:$work/$mode-board.ppm"
+      press_escape
+      expect_exit 2
+      GAME_PID=""
+    done
+    unset PIMORAKUDX_TEST_LOG
+    fallback="ソフトウエアレンダリングモードに変更します"
+    device="３Ｄデバイスの作成に成功しました"
+    hwlog=$(iconv -f CP932 -t UTF-8 "$hw/Log.txt") || fail "hardware: no readable log"
+    swlog=$(iconv -f CP932 -t UTF-8 "$sw/Log.txt") || fail "software: no readable log"
+    grep -q "$device" <<<"$hwlog" || fail "hardware: the log shows no Direct3D device"
+    grep -q "$fallback" <<<"$hwlog" && fail "hardware: the log shows the fall-back"
+    grep -q "$fallback" <<<"$swlog" || fail "software: the log shows no fall-back"
+    for screen in title board; do
+      cmp -s "$work/hardware-$screen.ppm" "$work/software-$screen.ppm" ||
+        fail "the $screen differs between hardware and software mode"
+    done
+    echo "hardware and software mode: same title and board"
     ;;
   misclick)
     plan 1

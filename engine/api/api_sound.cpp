@@ -1,0 +1,31 @@
+/*
+ * api_sound.cpp - public sound status, volume and deletion.
+ */
+#include "../core/apilock.h"
+#include "../sound/sound.h"
+#include "api.h"
+#include "zemlo.h"
+
+int CheckSoundPlaying(int soundHandle) {
+  EnterApiLock();
+  int r = Api_EngineRunning() ? IsSoundHandlePlaying(soundHandle) : -1;
+  LeaveApiLock();
+  return r;
+}
+
+int SetSoundVolume(int soundHandle, int volume) {
+  EnterApiLock();
+  int r = Api_EngineRunning() ? SetSoundHandleVolume(soundHandle, volume) : -1;
+  LeaveApiLock();
+  return r;
+}
+
+int DeleteSound(int soundHandle) {
+  EnterApiLock();
+  int r = -1;
+  /* PlaySoundFromFile keeps its last sound to itself. */
+  if (Api_EngineRunning() && soundHandle != Sound.FileSoundHandle)
+    r = DeleteSoundHandle(soundHandle);
+  LeaveApiLock();
+  return r;
+}

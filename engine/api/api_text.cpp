@@ -1,0 +1,69 @@
+/*
+ * api_text.cpp - public font handles and text.
+ */
+#include <string.h>
+
+#include "../core/apilock.h"
+#include "../graphics/font.h"
+#include "../graphics/text.h"
+#include "api.h"
+#include "zemlo.h"
+
+static int32_t Api_CreateFont(const char *face, int size, int thickness, int type) {
+  if (face && strlen(face) >= FONT_FACE_SIZE) return -1;
+  if (size != -1 && (size < 1 || size > API_FONT_SIZE_MAX)) return -1;
+  if (thickness != -1 && (thickness < 0 || thickness > API_FONT_THICKNESS_MAX)) return -1;
+  if (type < 0 || type > (FONT_TYPE_EDGE | FONT_TYPE_ANTIALIAS)) return -1;
+  return CreateFontToHandle(face ? face : "", size, thickness, type, -1, -1, 0, -1, -1);
+}
+
+int CreateFontHandle(const char *face, int size, int thickness, int fontType) {
+  EnterApiLock();
+  int r = Api_EngineRunning() ? Api_CreateFont(face, size, thickness, fontType) : -1;
+  LeaveApiLock();
+  return r;
+}
+
+int DeleteFontHandle(int fontHandle) {
+  EnterApiLock();
+  int r = -1;
+  /* The default font belongs to DrawTextAt. */
+  if (Api_EngineRunning() && fontHandle != FontTable.DefaultFont) r = RemoveFont(fontHandle);
+  LeaveApiLock();
+  return r;
+}
+
+int DrawFontTextAt(int x, int y, const char *text, unsigned int color, int fontHandle,
+                   unsigned int edgeColor) {
+  EnterApiLock();
+  int r = -1;
+  if (Api_EngineRunning() && text && IsValidFont(fontHandle))
+    r = DrawTextWithFont(x, y, text, color, fontHandle, edgeColor, 0);
+  LeaveApiLock();
+  return r;
+}
+
+static int32_t Api_TextWidth(const char *text, int byteCount, int32_t font) {
+  if (!text || byteCount < -1) return -1;
+  if (font == -1) {
+    UpdateDefaultFont();
+    font = FontTable.DefaultFont;
+  }
+  if (!IsValidFont(font)) return -1;
+  return RenderText(0, 0, 0, 0, 1.0, 1.0, text, 0, nullptr, nullptr, 0, font, 0, byteCount, 0,
+                    nullptr);
+}
+
+int GetTextWidth(const char *text, int byteCount, int fontHandle) {
+  EnterApiLock();
+  int r = Api_EngineRunning() ? Api_TextWidth(text, byteCount, fontHandle) : -1;
+  LeaveApiLock();
+  return r;
+}
+
+int GetFontHandleSize(int fontHandle) {
+  EnterApiLock();
+  int r = Api_EngineRunning() ? QueryFontSize(fontHandle) : -1;
+  LeaveApiLock();
+  return r;
+}

@@ -1,0 +1,394 @@
+/*
+ * What the public drawing, graph, text and file functions do, read back
+ * from the headless engine's 16-bit back screen (software mode), and the
+ * sound volume's scale.
+ */
+#include <doctest/doctest.h>
+#include <math.h>
+#include <string.h>
+
+#include <string>
+
+#include "core/engine.h"
+#include "core/sys.h"
+#include "sound/sound.h"
+#include "test_support.h"
+#include "zemlo.h"
+#include "zpk/zpk_pack.h"
+
+TEST_CASE("sound volume 0-255 as DirectSound attenuation") {
+  const struct {
+    int volume, hundredthsDb;
+  } cases[] = {{255, 0}, {128, -599}, {64, -1201}, {1, -4813}, {0, -10000}};
+  for (const auto &c : cases) {
+    CAPTURE(c.volume);
+    CHECK(Snd_VolumeToHundredthsDb(c.volume) == c.hundredthsDb);
+  }
+}
+
+#ifndef ZEMLO_PRODUCT
+#include "display/display.h"
+#include "display/display_sys.h"
+#include "display/display_surface.h"
+#include "graphics/graph.h"
+
+namespace {
+
+/* The engine started headless, in software mode or in hardware mode over
+ * the display's stand-in device (a 5:6:5 screen). */
+struct Engine {
+  std::string folder;
+  char previous[FOLDER_TEXT_SIZE];
+  ColorFormat format;
+  explicit Engine(int hardware) {
+    folder = MakeTempFolder("api-draw");
+    Sys_GetWorkingFolder(previous, sizeof(previous));
+    Sys_SetWorkingFolder(folder.c_str());
+    SetLogOutputEnabled(0);
+    memset(&format, 0, sizeof(format));
+    SetFormatFromMasks(&format, 16, 0xF800, 0x07E0, 0x001F, 0);
+    /* Software mode, once entered, lasts for a process: each run sets it
+     * (a program that started in software mode without this stand-in
+     * device keeps the software screens; this test program never does). */
+    DisplayState.SoftwareRenderMode = !hardware;
+    DispSys_SetHeadlessDevice(hardware ? &format : nullptr, 1);
+    REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
+    REQUIRE(InitializeEngine() == 0);
+    REQUIRE(DisplayState.SoftwareRenderMode == !hardware);
+    /* The stand-in device keeps Direct3D's textures but draws nothing with
+     * them: in hardware mode the graphs here are DirectDraw surfaces, drawn
+     * through the locked-surface bracket (the textured draws are compared
+     * with the software renderer under Wine, test_d3d_chart_live). */
+    if (hardware) SetTexturesWanted(0);
+    REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
+    REQUIRE(ClearDrawTarget() == 0);
+  }
+  ~Engine() {
+    ShutdownEngine();
+    DispSys_SetHeadlessDevice(nullptr, 0);
+    Sys_SetWorkingFolder(previous);
+  }
+};
+
+struct Rgb {
+  int r, g, b;
+};
+
+/* A back-screen pixel as red, green and blue. */
+Rgb At(int x, int y) {
+  const DisplayStateRecord *d = &DisplayState;
+  uint16_t v = 0;
+  if (d->SoftwareRenderMode) {
+    const MEMIMG &m = d->BackMemImg;
+    v = *(const uint16_t *)((const uint8_t *)m.Pixels + y * m.Pitch + x * 2);
+  } else {
+    void *pixels;
+    int32_t pitch;
+    REQUIRE(DispSurf_Lock(d->BackSurface, nullptr, 0, &pixels, &pitch) == 0);
+    v = *(const uint16_t *)((const uint8_t *)pixels + y * pitch + x * 2);
+    DispSurf_Unlock(d->BackSurface, nullptr);
+  }
+  Rgb c;
+  GetColorRgb(v, &c.r, &c.g, &c.b);
+  return c;
+}
+
+bool Is(Rgb c, int r, int g, int b, int tolerance = 8) {
+  return abs(c.r - r) <= tolerance && abs(c.g - g) <= tolerance && abs(c.b - b) <= tolerance;
+}
+
+const unsigned RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, WHITE = 0xFFFFFFFF;
+
+}  // namespace
+
+TEST_CASE("boxes and pixels: filled, outlined, blended and tinted") {
+  for (int hardware : {0, 1}) {
+    CAPTURE(hardware);
+    Engine e(hardware);
+    CHECK(DrawBox(10, 10, 20, 20, MakeColor(255, 0, 0), 1) == 0);
+    CHECK(Is(At(10, 10), 255, 0, 0));
+    CHECK(Is(At(19, 19), 255, 0, 0));
+    CHECK(Is(At(20, 20), 0, 0, 0));
+    CHECK(Is(At(9, 10), 0, 0, 0));
+
+    /* Reversed corners, outline only. */
+    CHECK(DrawBox(40, 20, 30, 10, MakeColor(0, 255, 0), 0) == 0);
+    CHECK(Is(At(30, 10), 0, 255, 0));
+    CHECK(Is(At(39, 19), 0, 255, 0));
+    CHECK(Is(At(35, 10), 0, 255, 0));
+    CHECK(Is(At(30, 15), 0, 255, 0));
+    CHECK(Is(At(35, 15), 0, 0, 0));
+    CHECK(Is(At(40, 15), 0, 0, 0));
+
+    /* Half-strength white over black. */
+    CHECK(SetDrawBlendMode(ZEMLO_BLEND_ALPHA, 128) == 0);
+    CHECK(DrawBox(50, 10, 60, 20, MakeColor(255, 255, 255), 1) == 0);
+    CHECK(SetDrawBlendMode(ZEMLO_BLEND_NONE, 0) == 0);
+    CHECK(Is(At(55, 15), 128, 128, 128, 12));
+
+    /* The bright colour multiplies the box's colour, and is put back. */
+    CHECK(SetDrawBright(255, 0, 255) == 0);
+    CHECK(DrawBox(70, 10, 80, 20, MakeColor(255, 255, 0), 1) == 0);
+    CHECK(Is(At(75, 15), 255, 0, 0));
+    CHECK(SetDrawBright(255, 255, 255) == 0);
+
+    /* Keep-target mode draws nothing. */
+    CHECK(SetDrawBlendMode(ZEMLO_BLEND_KEEP, 255) == 0);
+    CHECK(DrawBox(90, 10, 100, 20, MakeColor(255, 255, 255), 1) == 0);
+    CHECK(SetDrawBlendMode(ZEMLO_BLEND_NONE, 0) == 0);
+    CHECK(Is(At(95, 15), 0, 0, 0));
+
+    CHECK(DrawPixel(120, 30, MakeColor(0, 0, 255)) == 0);
+    CHECK(Is(At(120, 30), 0, 0, 255));
+    CHECK(Is(At(121, 30), 0, 0, 0));
+    CHECK(Is(At(120, 31), 0, 0, 0));
+
+    /* The draw area clips boxes. */
+    CHECK(SetDrawArea(0, 0, 135, 160) == 0);
+    CHECK(DrawBox(130, 40, 140, 50, MakeColor(255, 255, 255), 1) == 0);
+    CHECK(Is(At(134, 45), 255, 255, 255));
+    CHECK(Is(At(135, 45), 0, 0, 0));
+  }
+}
+
+TEST_CASE("graphs from pixels: stretched, mirrored, part, derived, turned") {
+  for (int hardware : {0, 1}) {
+    CAPTURE(hardware);
+    Engine e(hardware);
+    /* 4 x 4: red top-left, green top-right, blue bottom-left, white
+     * bottom-right quadrants. */
+    unsigned pixels[16];
+    for (int y = 0; y < 4; y++)
+      for (int x = 0; x < 4; x++)
+        pixels[y * 4 + x] = y < 2 ? (x < 2 ? RED : GREEN) : (x < 2 ? BLUE : WHITE);
+    int g = MakeGraphFromPixels(4, 4, pixels, 0);
+    REQUIRE(g >= 0);
+    int w = 0, h = 0;
+    CHECK(GetGraphSize(g, &w, &h) == 0);
+    CHECK(w == 4);
+    CHECK(h == 4);
+
+    CHECK(DrawImage(0, 0, g, 0) == 0);
+    CHECK(Is(At(0, 0), 255, 0, 0));
+    CHECK(Is(At(3, 0), 0, 255, 0));
+    CHECK(Is(At(0, 3), 0, 0, 255));
+
+    CHECK(DrawStretchedImage(10, 0, 18, 8, g, 0) == 0); /* twice the size */
+    CHECK(Is(At(13, 3), 255, 0, 0));
+    CHECK(Is(At(14, 3), 0, 255, 0));
+    CHECK(Is(At(17, 7), 255, 255, 255));
+    CHECK(Is(At(18, 0), 0, 0, 0));
+
+    CHECK(DrawMirroredImage(20, 0, g, 0) == 0);
+    CHECK(Is(At(20, 0), 0, 255, 0));
+    CHECK(Is(At(23, 0), 255, 0, 0));
+
+    CHECK(DrawPartialImage(30, 0, 2, 2, 2, 2, g, 0) == 0); /* the white quadrant */
+    CHECK(Is(At(30, 0), 255, 255, 255));
+    CHECK(Is(At(31, 1), 255, 255, 255));
+    CHECK(Is(At(32, 0), 0, 0, 0));
+    CHECK(Is(At(30, 2), 0, 0, 0));
+
+    int d = MakeDerivedGraph(0, 2, 2, 2, g); /* the blue quadrant */
+    REQUIRE(d >= 0);
+    CHECK(DrawImage(40, 0, d, 0) == 0);
+    CHECK(Is(At(41, 1), 0, 0, 255));
+    CHECK(Is(At(42, 1), 0, 0, 0));
+    /* The derived graph outlives its parent. */
+    CHECK(DeleteGraph(g) == 0);
+    CHECK(DrawImage(0, 0, g, 0) == -1);
+    CHECK(DrawImage(44, 0, d, 0) == 0);
+    CHECK(Is(At(44, 0), 0, 0, 255));
+
+    /* A quarter turn clockwise, scaled by 4: the red quadrant goes to the
+     * top right, blue to the top left. */
+    g = MakeGraphFromPixels(4, 4, pixels, 0);
+    CHECK(DrawRotatedImage(100, 100, 4.0, M_PI / 2, g, 0) == 0);
+    CHECK(Is(At(104, 96), 255, 0, 0));
+    CHECK(Is(At(96, 96), 0, 0, 255));
+    CHECK(Is(At(104, 104), 0, 255, 0));
+    CHECK(Is(At(96, 104), 255, 255, 255));
+
+    /* Four corners in order: the same quarter turn by hand. */
+    CHECK(DrawFourCornerImage(158, 50, 158, 58, 150, 58, 150, 50, g, 0) == 0);
+    CHECK(Is(At(156, 52), 255, 0, 0));
+    CHECK(Is(At(152, 52), 0, 0, 255));
+  }
+}
+
+TEST_CASE("alpha from pixels, the transparent colour, blank graphs as targets") {
+  for (int hardware : {0, 1}) {
+    CAPTURE(hardware);
+    Engine e(hardware);
+    const unsigned halfRed[4] = {0x80FF0000, 0x80FF0000, 0x80FF0000, 0x80FF0000};
+    int a = MakeGraphFromPixels(2, 2, halfRed, 1);
+    REQUIRE(a >= 0);
+    CHECK(DrawBox(0, 0, 10, 10, MakeColor(0, 0, 255), 1) == 0);
+    CHECK(DrawImage(0, 0, a, 1) == 0);
+    CHECK(Is(At(0, 0), 128, 0, 127, 12));
+
+    /* Black is left out by default; another colour once asked for. */
+    const unsigned keyed[2] = {0xFF000000, 0xFF00FF00};
+    int k = MakeGraphFromPixels(2, 1, keyed, 0);
+    CHECK(SetTransparentColor(0, 255, 0) == 0);
+    int k2 = MakeGraphFromPixels(2, 1, keyed, 0);
+    CHECK(DrawImage(0, 20, k, 1) == 0);
+    CHECK(DrawImage(0, 21, k2, 1) == 0);
+    CHECK(Is(At(0, 20), 0, 0, 0));
+    CHECK(Is(At(1, 20), 0, 255, 0));
+    CHECK(Is(At(0, 21), 0, 0, 0));
+    CHECK(Is(At(1, 21), 0, 0, 0));
+    CHECK(SetTransparentColor(0, 0, 0) == 0);
+
+    /* A blank graph starts black (left out), takes drawing, and shows it. */
+    int b = MakeBlankGraph(16, 16);
+    REQUIRE(b >= 0);
+    CHECK(SetDrawArea(0, 0, 100, 100) == 0);
+    CHECK(SetDrawTarget(b) == 0);
+    int l, t, r, btm;
+    CHECK(GetDrawArea(&l, &t, &r, &btm) == 0);
+    CHECK(r == 16);
+    CHECK(DrawBox(0, 0, 8, 16, MakeColor(255, 0, 0), 1) == 0);
+    CHECK(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
+    CHECK(DrawBox(40, 40, 60, 60, MakeColor(0, 255, 0), 1) == 0);
+    CHECK(DrawImage(40, 40, b, 1) == 0);
+    CHECK(Is(At(41, 41), 255, 0, 0));
+    CHECK(Is(At(50, 41), 0, 255, 0));
+
+    /* Capturing the back screen into a graph, then drawing it elsewhere. */
+    int c = MakeBlankGraph(4, 4);
+    CHECK(CaptureToGraph(46, 46, c) == 0); /* two columns red, two green */
+    CHECK(DrawImage(100, 100, c, 0) == 0);
+    CHECK(Is(At(101, 101), 255, 0, 0));
+    CHECK(Is(At(103, 101), 0, 255, 0));
+
+    /* Deleting the current target leaves the back screen selected, and the
+     * draw area asked for is kept. */
+    CHECK(SetDrawTarget(b) == 0);
+    CHECK(DeleteGraph(b) == 0);
+    CHECK(DrawPixel(200, 150, MakeColor(255, 255, 255)) == 0);
+    CHECK(Is(At(200, 150), 255, 255, 255));
+    CHECK(GetDrawArea(&l, &t, &r, &btm) == 0);
+    CHECK(r == 256);
+    CHECK(btm == 160);
+  }
+}
+
+TEST_CASE("fonts: width of text, drawing, deletion") {
+  for (int hardware : {0, 1}) {
+    CAPTURE(hardware);
+    Engine e(hardware);
+    int f = CreateFontHandle(nullptr, 16, -1, ZEMLO_FONT_NORMAL);
+    REQUIRE(f >= 0);
+    CHECK(GetFontHandleSize(f) == 16);
+    int a = GetTextWidth("A", -1, f), b = GetTextWidth("B", -1, f);
+    CHECK(a > 0);
+    CHECK(GetTextWidth("AB", -1, f) == a + b);
+    CHECK(GetTextWidth("AB", 1, f) == a);
+    CHECK(GetTextWidth("", -1, f) == 0);
+    CHECK(DrawFontTextAt(10, 10, "AB", MakeColor(255, 255, 255), f, 0) == 0);
+    int lit = 0;
+    for (int y = 10; y < 30; y++)
+      for (int x = 10; x < 10 + a + b; x++) lit += At(x, y).r > 128;
+    CHECK(lit > 10);
+    CHECK(Is(At(10 + a + b + 2, 15), 0, 0, 0));
+    CHECK(DeleteFontHandle(f) == 0);
+    CHECK(DrawFontTextAt(10, 40, "AB", MakeColor(255, 255, 255), f, 0) == -1);
+
+    /* The 40-font table: a clear -1 once it is full, and room again after. */
+    int fonts[40], made = 0;
+    for (int &h : fonts) {
+      h = CreateFontHandle(nullptr, 8, -1, 0);
+      made += h >= 0;
+    }
+    CHECK(made >= 38); /* DrawTextAt's font may hold one slot */
+    CHECK(CreateFontHandle(nullptr, 8, -1, 0) == -1);
+    for (int h : fonts)
+      if (h >= 0) CHECK(DeleteFontHandle(h) == 0);
+    CHECK(CreateFontHandle(nullptr, 8, -1, 0) >= 0);
+  }
+}
+
+TEST_CASE("files: disk and archive, positions, stale handles") {
+  for (int hardware : {0, 1}) {
+    CAPTURE(hardware);
+    Engine e(hardware);
+    WriteFileBytes(e.folder + "/ten.bin", "0123456789");
+    int f = OpenFileToRead("ten.bin");
+    REQUIRE(f >= 0);
+    char buf[16] = {0};
+    CHECK(ReadFileData(f, buf, 4) == 4);
+    CHECK(std::string(buf, 4) == "0123");
+    CHECK(TellFile(f) == 4);
+    CHECK(GetFileLength(f) == 10);
+    CHECK(TellFile(f) == 4); /* the length leaves the position alone */
+    CHECK(IsFileAtEnd(f) == 0);
+    CHECK(SeekFile(f, -2, 2) == 0);
+    CHECK(TellFile(f) == 8);
+    CHECK(ReadFileData(f, buf, 5) == 2);
+    CHECK(std::string(buf, 2) == "89");
+    CHECK(IsFileAtEnd(f) == 0);
+    CHECK(ReadFileData(f, buf, 5) == 0);
+    CHECK(IsFileAtEnd(f) == 1);
+    CHECK(SeekFile(f, 0, 0) == 0);
+    CHECK(IsFileAtEnd(f) == 0);
+    CHECK(ReadFileData(f, buf, 0) == 0);
+    CHECK(CloseFileHandle(f) == 0);
+
+    /* A handle kept after closing does not reach the next file in its slot. */
+    WriteFileBytes(e.folder + "/other.bin", "abc");
+    int g = OpenFileToRead("other.bin");
+    REQUIRE(g >= 0);
+    CHECK((g & 0xFFFF) == (f & 0xFFFF));
+    CHECK(ReadFileData(f, buf, 3) == -1);
+    CHECK(ReadFileData(g, buf, 3) == 3);
+    CHECK(CloseFileHandle(g) == 0);
+
+    /* PACK.ZPK stands for the folder PACK. */
+    std::string source = MakeTempFolder("api-pack");
+    WriteFileBytes(source + "/member.txt", "archive bytes");
+    std::string error;
+    REQUIRE(ZpkPack(source, e.folder + "/PACK.ZPK", &error) == 0);
+    int z = OpenFileToRead("PACK\\member.txt");
+    REQUIRE(z >= 0);
+    CHECK(GetFileLength(z) == 13);
+    char text[32] = {0};
+    CHECK(ReadFileData(z, text, 32) == 13);
+    CHECK(std::string(text) == "archive bytes");
+    CHECK(SeekFile(z, 8, 0) == 0);
+    CHECK(ReadFileData(z, text, 5) == 5);
+    CHECK(std::string(text, 5) == "bytes");
+    CHECK(CloseFileHandle(z) == 0);
+    CHECK(OpenFileToRead("PACK\\missing.txt") == -1);
+  }
+}
+
+TEST_CASE("time and screen queries") {
+  for (int hardware : {0, 1}) {
+    CAPTURE(hardware);
+    Engine e(hardware);
+    long long t1 = 0, t2 = 0;
+    CHECK(ReadFineClock(&t1) == 0);
+    Sys_Sleep(5);
+    CHECK(ReadFineClock(&t2) == 0);
+    CHECK(t2 - t1 >= 4000);
+    CHECK(t2 - t1 < 5000000);
+    int year = 0, month = 0, day = 0, second = -1;
+    CHECK(GetLocalDate(&year, &month, &day, nullptr, nullptr, &second) == 0);
+    CHECK(year >= 2024);
+    CHECK((month >= 1 && month <= 12));
+    CHECK((day >= 1 && day <= 31));
+    CHECK((second >= 0 && second <= 60));
+    int w = 0, h = 0, bits = 0;
+    CHECK(GetScreenState(&w, &h, &bits) == 0);
+    CHECK(w == 256);
+    CHECK(h == 160);
+    CHECK(bits == 16);
+    int r, g, b;
+    CHECK(GetColorRgb(MakeColor(255, 0, 255), &r, &g, &b) == 0);
+    CHECK(r == 255);
+    CHECK(g == 0);
+    CHECK(b == 255);
+  }
+}
+#endif
