@@ -33,7 +33,7 @@
  * at the middle or further left. */
 #define CATCH_STAR_SIZE 16
 #define CATCH_STAR_MIN_X 200
-#define CATCH_FALL_PX_PER_S 150
+#define CATCH_FALL_PX_PER_S 80
 #define CATCH_STAR_GAP_MS 800
 
 /* The title's banner and the game-over banner: a band across the screen. */

@@ -22,7 +22,7 @@ PID=""
 trap 'xdotool mouseup 1 keyup Escape >/dev/null 2>&1; [ -n "$PID" ] && kill "$PID" 2>/dev/null; rm -rf "$work"' EXIT
 
 shot() {
-  import -window root -crop "${CATCH_SCREEN_W}x$CATCH_SCREEN_H+$X+$Y" +repage -depth 8 "ppm:$1" 2>/dev/null
+  timeout 20 import -window root -crop "${CATCH_SCREEN_W}x$CATCH_SCREEN_H+$X+$Y" +repage -depth 8 "ppm:$1" 2>/dev/null
 }
 read_screen() {
   shot "$work/now.ppm"
