@@ -32,6 +32,8 @@
 #include <pixman.h>
 #include <string.h>
 
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "bench_common.h"
@@ -82,7 +84,7 @@ static uint32_t SdlFormat(int use32) {
 static pixman_format_code_t PixFormat(int use32) { return use32 ? PIXMAN_x8r8g8b8 : PIXMAN_r5g6b5; }
 
 static void SetUpSide(Side *s, int use32) {
-  memset(s, 0, sizeof(MEMIMG) * 5);
+  s->src = s->alphaSrc = s->keyed = s->dst = s->big = MEMIMG{};
   s->use32 = use32;
   s->bytes = use32 ? 4 : 2;
   CreateScreenMemImg(&s->src, SIDE, SIDE, use32);
@@ -183,18 +185,30 @@ static double Time(Fn fn) {
          REPEAT;
 }
 
-static void Line(const char *name, const char *depth, const char *peerTag, double ours,
-                 const char *peer, double theirs) {
-  char full[96];
-  snprintf(full, sizeof(full), "%s_%sbit_vs_%s", name, depth, peerTag);
-  PrintComparison(full, ours, peer, theirs);
+/* One peer of a comparison: a draw to time, or why it has none. */
+struct Peer {
+  const char *tag;  /* "sdl2" / "pixman": the line's name suffix */
+  const char *name; /* what the peer runs */
+  std::function<void()> draw;
+  const char *why = nullptr; /* with no draw: why the peer cannot do it */
+};
+
+/* Times our draw once and each peer's, and prints a line per peer. The
+ * caller sets the peers' surface states before and restores them after. */
+static void Compare(const char *name, const char *depth, const std::function<void()> &ours,
+                    std::initializer_list<Peer> peers) {
+  const double oursTime = Time(ours);
+  for (const Peer &p : peers) {
+    char full[96];
+    snprintf(full, sizeof(full), "%s_%sbit_vs_%s", name, depth, p.tag);
+    if (p.draw)
+      PrintComparison(full, oursTime, p.name, Time(p.draw));
+    else
+      printf("%s: speed ratio n/a (ours %.3f ms, %s)\n", full, oursTime * 1e3, p.why);
+  }
 }
 
-static void NoPeer(const char *name, const char *depth, const char *peerTag, double ours,
-                   const char *why) {
-  printf("%s_%sbit_vs_%s: speed ratio n/a (ours %.3f ms, %s)\n", name, depth, peerTag, ours * 1e3,
-         why);
-}
+static Peer NoPeer(const char *tag, const char *why) { return Peer{tag, nullptr, nullptr, why}; }
 
 static void Run(int use32) {
   Side s;
@@ -203,181 +217,151 @@ static void Run(int use32) {
   DrawParams params = {{0, 0, SIDE, SIDE}, BLEND_NONE, 0, 0xFFFFFF};
   DrawParams bigParams = {{0, 0, SCALED, SCALED}, BLEND_NONE, 0, 0xFFFFFF};
   SDL_Rect bigRect = {0, 0, SCALED, SCALED};
+  RectInt big = {0, 0, SCALED, SCALED};
   pixman_color_t alphaColour = {0, 0, 0, (uint16_t)(ALPHA * 257)};
   pixman_image_t *alphaMask = pixman_image_create_solid_fill(&alphaColour);
-  double ours, sdl, pix;
+  const uint32_t colour = use32 ? 0x336699u : 0x34D3u;
+  pixman_color_t fillColour = {(uint16_t)(0x33 * ALPHA), (uint16_t)(0x66 * ALPHA),
+                               (uint16_t)(0x99 * ALPHA), (uint16_t)(ALPHA * 257)};
+  pixman_image_t *solid = pixman_image_create_solid_fill(&fillColour);
 
-  /* constant alpha 200 */
-  params.BlendMode = BLEND_ALPHA;
-  params.BlendValue = ALPHA;
-  ours = Time([&] { PaintMemImg(&s.dst, &s.src, 0, 0, 0, nullptr, &params); });
+  auto paint = [&](MEMIMG *src, int trans) {
+    return [&s, &params, src, trans] { PaintMemImg(&s.dst, src, 0, 0, trans, nullptr, &params); };
+  };
+  auto paintScaled = [&] { PaintMemImgScaled(&s.big, &s.src, &big, 0, nullptr, &bigParams); };
+  auto sdlBlit = [&](SDL_Surface *src) {
+    return [&s, src] { SDL_BlitSurface(src, nullptr, s.sDst, nullptr); };
+  };
+  auto sdlScaled = [&] { SDL_BlitScaled(s.sSrc, nullptr, s.sBig, &bigRect); };
+  auto pixman = [&](pixman_op_t op, pixman_image_t *src, pixman_image_t *mask, pixman_image_t *dst,
+                    int side) {
+    return [=] { pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, 0, 0, side, side); };
+  };
+  auto setParams = [&](int mode, int value, uint32_t bright) {
+    params.BlendMode = mode;
+    params.BlendValue = value;
+    params.BrightColor = bright;
+  };
+
+  setParams(BLEND_ALPHA, ALPHA, 0xFFFFFF);
   SDL_SetSurfaceBlendMode(s.sSrc, SDL_BLENDMODE_BLEND);
   SDL_SetSurfaceAlphaMod(s.sSrc, ALPHA);
-  sdl = Time([&] { SDL_BlitSurface(s.sSrc, nullptr, s.sDst, nullptr); });
-  pix = Time([&] {
-    pixman_image_composite32(PIXMAN_OP_OVER, s.pSrc, alphaMask, s.pDst, 0, 0, 0, 0, 0, 0, SIDE,
-                             SIDE);
-  });
-  Line("alpha200", depth, "sdl2", ours, "SDL2-BlitSurface-alphamod", sdl);
-  Line("alpha200", depth, "pixman", ours, "pixman-OVER-solid-mask", pix);
-  if (use32) {
-    double plain = Time([&] {
-      PlainBlend32((uint8_t *)s.dst.Pixels, s.dst.Pitch, (const uint8_t *)s.src.Pixels,
-                   s.src.Pitch);
-    });
-    PrintComparison("alpha_blend_32bit_256x256", ours, "plain-per-pixel-loop", plain);
-  }
+  Compare("alpha200", depth, paint(&s.src, 0),
+          {{"sdl2", "SDL2-BlitSurface-alphamod", sdlBlit(s.sSrc)},
+           {"pixman", "pixman-OVER-solid-mask",
+            pixman(PIXMAN_OP_OVER, s.pSrc, alphaMask, s.pDst, SIDE)}});
+  if (use32)
+    PrintComparison("alpha_blend_32bit_256x256", Time(paint(&s.src, 0)), "plain-per-pixel-loop",
+                    Time([&] {
+                      PlainBlend32((uint8_t *)s.dst.Pixels, s.dst.Pitch,
+                                   (const uint8_t *)s.src.Pixels, s.src.Pitch);
+                    }));
   SDL_SetSurfaceAlphaMod(s.sSrc, 255);
-  SDL_SetSurfaceBlendMode(s.sSrc, SDL_BLENDMODE_NONE);
 
   /* per-pixel alpha: mode 0 with the transparency flag (alpha 0 skipped) */
-  params.BlendMode = BLEND_NONE;
-  params.BlendValue = 0;
-  ours = Time([&] { PaintMemImg(&s.dst, &s.alphaSrc, 0, 0, 1, nullptr, &params); });
+  setParams(BLEND_NONE, 0, 0xFFFFFF);
   SDL_SetSurfaceBlendMode(s.sArgb, SDL_BLENDMODE_BLEND);
-  sdl = Time([&] { SDL_BlitSurface(s.sArgb, nullptr, s.sDst, nullptr); });
-  pix = Time([&] {
-    pixman_image_composite32(PIXMAN_OP_OVER, s.pPremul, nullptr, s.pDst, 0, 0, 0, 0, 0, 0, SIDE,
-                             SIDE);
-  });
-  Line("pixel_alpha", depth, "sdl2", ours, "SDL2-BlitSurface-ARGB8888-blend", sdl);
-  Line("pixel_alpha", depth, "pixman", ours, "pixman-OVER-a8r8g8b8", pix);
+  Compare("pixel_alpha", depth, paint(&s.alphaSrc, 1),
+          {{"sdl2", "SDL2-BlitSurface-ARGB8888-blend", sdlBlit(s.sArgb)},
+           {"pixman", "pixman-OVER-a8r8g8b8",
+            pixman(PIXMAN_OP_OVER, s.pPremul, nullptr, s.pDst, SIDE)}});
 
-  /* add 255 */
-  params.BlendMode = BLEND_ADD;
-  params.BlendValue = 255;
-  ours = Time([&] { PaintMemImg(&s.dst, &s.src, 0, 0, 0, nullptr, &params); });
+  setParams(BLEND_ADD, 255, 0xFFFFFF);
   SDL_SetSurfaceBlendMode(s.sSrc, SDL_BLENDMODE_ADD);
-  sdl = Time([&] { SDL_BlitSurface(s.sSrc, nullptr, s.sDst, nullptr); });
-  pix = Time([&] {
-    pixman_image_composite32(PIXMAN_OP_ADD, s.pSrc, nullptr, s.pDst, 0, 0, 0, 0, 0, 0, SIDE, SIDE);
-  });
-  Line("add255", depth, "sdl2", ours, "SDL2-BlitSurface-add", sdl);
-  Line("add255", depth, "pixman", ours, "pixman-ADD", pix);
+  Compare("add255", depth, paint(&s.src, 0),
+          {{"sdl2", "SDL2-BlitSurface-add", sdlBlit(s.sSrc)},
+           {"pixman", "pixman-ADD", pixman(PIXMAN_OP_ADD, s.pSrc, nullptr, s.pDst, SIDE)}});
   if (use32) { /* the carry-mask form, as drawn without MMX */
     BuildBlendTables(0);
-    double carry = Time([&] { PaintMemImg(&s.dst, &s.src, 0, 0, 0, nullptr, &params); });
+    Compare("add255_carry", depth, paint(&s.src, 0),
+            {{"pixman", "pixman-ADD", pixman(PIXMAN_OP_ADD, s.pSrc, nullptr, s.pDst, SIDE)}});
     BuildBlendTables(1);
-    Line("add255_carry", depth, "pixman", carry, "pixman-ADD", pix);
   }
+  SDL_SetSurfaceBlendMode(s.sSrc, SDL_BLENDMODE_NONE);
 
   /* add 100 (scaled source: carry-mask form with the low bits) */
-  params.BlendValue = 100;
-  ours = Time([&] { PaintMemImg(&s.dst, &s.src, 0, 0, 0, nullptr, &params); });
-  NoPeer("add100", depth, "sdl2", ours, "SDL2 adds only the unscaled source on surfaces");
-  NoPeer("add100", depth, "pixman", ours, "pixman ADD has no constant factor without a mask");
+  setParams(BLEND_ADD, 100, 0xFFFFFF);
+  Compare("add100", depth, paint(&s.src, 0),
+          {NoPeer("sdl2", "SDL2 adds only the unscaled source on surfaces"),
+           NoPeer("pixman", "pixman ADD has no constant factor without a mask")});
 
-  /* subtract 255 */
-  params.BlendMode = BLEND_SUBTRACT;
-  params.BlendValue = 255;
-  ours = Time([&] { PaintMemImg(&s.dst, &s.src, 0, 0, 0, nullptr, &params); });
-  NoPeer("sub255", depth, "sdl2", ours, "SDL2 has no subtract blend on surfaces");
-  NoPeer("sub255", depth, "pixman", ours, "pixman has no saturating subtract operator");
-  SDL_SetSurfaceBlendMode(s.sSrc, SDL_BLENDMODE_NONE);
+  setParams(BLEND_SUBTRACT, 255, 0xFFFFFF);
+  Compare("sub255", depth, paint(&s.src, 0),
+          {NoPeer("sdl2", "SDL2 has no subtract blend on surfaces"),
+           NoPeer("pixman", "pixman has no saturating subtract operator")});
 
-  /* multiply */
-  params.BlendMode = BLEND_MULTIPLY;
-  ours = Time([&] { PaintMemImg(&s.dst, &s.src, 0, 0, 0, nullptr, &params); });
+  setParams(BLEND_MULTIPLY, 255, 0xFFFFFF);
   SDL_SetSurfaceBlendMode(s.sSrc, SDL_BLENDMODE_MOD);
-  sdl = Time([&] { SDL_BlitSurface(s.sSrc, nullptr, s.sDst, nullptr); });
+  Compare(
+      "multiply", depth, paint(&s.src, 0),
+      {{"sdl2", "SDL2-BlitSurface-mod", sdlBlit(s.sSrc)},
+       {"pixman", "pixman-MULTIPLY", pixman(PIXMAN_OP_MULTIPLY, s.pSrc, nullptr, s.pDst, SIDE)}});
   SDL_SetSurfaceBlendMode(s.sSrc, SDL_BLENDMODE_NONE);
-  pix = Time([&] {
-    pixman_image_composite32(PIXMAN_OP_MULTIPLY, s.pSrc, nullptr, s.pDst, 0, 0, 0, 0, 0, 0, SIDE,
-                             SIDE);
-  });
-  Line("multiply", depth, "sdl2", ours, "SDL2-BlitSurface-mod", sdl);
-  Line("multiply", depth, "pixman", ours, "pixman-MULTIPLY", pix);
 
   /* tinted copy (bright colour) */
-  params.BlendMode = BLEND_NONE;
-  params.BrightColor = 0xC08040;
-  ours = Time([&] { PaintMemImg(&s.dst, &s.src, 0, 0, 0, nullptr, &params); });
+  setParams(BLEND_NONE, 0, 0xC08040);
   SDL_SetSurfaceColorMod(s.sSrc, 0xC0, 0x80, 0x40);
-  sdl = Time([&] { SDL_BlitSurface(s.sSrc, nullptr, s.sDst, nullptr); });
+  Compare("tint", depth, paint(&s.src, 0),
+          {{"sdl2", "SDL2-BlitSurface-colormod", sdlBlit(s.sSrc)},
+           NoPeer("pixman", "pixman has no per-channel colour factor for a copy")});
   SDL_SetSurfaceColorMod(s.sSrc, 255, 255, 255);
-  Line("tint", depth, "sdl2", ours, "SDL2-BlitSurface-colormod", sdl);
-  NoPeer("tint", depth, "pixman", ours, "pixman has no per-channel colour factor for a copy");
-  params.BrightColor = 0xFFFFFF;
 
   /* colour-keyed copy: per-pixel test, and the transparency runs */
+  setParams(BLEND_NONE, 0, 0xFFFFFF);
   MEMIMG noRuns = s.keyed;
   noRuns.RunsValid = 0;
-  ours = Time([&] { PaintMemImg(&s.dst, &noRuns, 0, 0, 1, nullptr, &params); });
-  double runs = Time([&] { PaintMemImg(&s.dst, &s.keyed, 0, 0, 1, nullptr, &params); });
   SDL_SetColorKey(s.sKeyed, SDL_TRUE, s.key);
-  sdl = Time([&] { SDL_BlitSurface(s.sKeyed, nullptr, s.sDst, nullptr); });
-  Line("colourkey", depth, "sdl2", ours, "SDL2-BlitSurface-colorkey", sdl);
-  Line("colourkey_runs", depth, "sdl2", runs, "SDL2-BlitSurface-colorkey", sdl);
-  NoPeer("colourkey", depth, "pixman", ours, "pixman has no colour key");
+  Compare("colourkey", depth, paint(&noRuns, 1),
+          {{"sdl2", "SDL2-BlitSurface-colorkey", sdlBlit(s.sKeyed)},
+           NoPeer("pixman", "pixman has no colour key")});
+  Compare("colourkey_runs", depth, paint(&s.keyed, 1),
+          {{"sdl2", "SDL2-BlitSurface-colorkey", sdlBlit(s.sKeyed)}});
 
-  /* opaque copy */
-  ours = Time([&] { PaintMemImg(&s.dst, &s.src, 0, 0, 0, nullptr, &params); });
-  sdl = Time([&] { SDL_BlitSurface(s.sSrc, nullptr, s.sDst, nullptr); });
-  pix = Time([&] {
-    pixman_image_composite32(PIXMAN_OP_SRC, s.pSrc, nullptr, s.pDst, 0, 0, 0, 0, 0, 0, SIDE, SIDE);
-  });
-  double copy = Time([&] { memcpy(s.dst.Pixels, s.src.Pixels, (size_t)s.src.Pitch * SIDE); });
-  Line("opaque", depth, "sdl2", ours, "SDL2-BlitSurface", sdl);
-  Line("opaque", depth, "pixman", ours, "pixman-SRC", pix);
+  Compare("opaque", depth, paint(&s.src, 0),
+          {{"sdl2", "SDL2-BlitSurface", sdlBlit(s.sSrc)},
+           {"pixman", "pixman-SRC", pixman(PIXMAN_OP_SRC, s.pSrc, nullptr, s.pDst, SIDE)}});
   char name[64];
   snprintf(name, sizeof(name), "opaque_%sbit_256x256", depth);
-  PrintComparison(name, ours, "memcpy", copy);
+  PrintComparison(name, Time(paint(&s.src, 0)), "memcpy",
+                  Time([&] { memcpy(s.dst.Pixels, s.src.Pixels, (size_t)s.src.Pitch * SIDE); }));
 
   /* scaled 256 -> 384, nearest: opaque and constant alpha */
-  RectInt big = {0, 0, SCALED, SCALED};
-  ours = Time([&] { PaintMemImgScaled(&s.big, &s.src, &big, 0, nullptr, &bigParams); });
-  sdl = Time([&] { SDL_BlitScaled(s.sSrc, nullptr, s.sBig, &bigRect); });
   pixman_transform_t scale;
   pixman_transform_init_scale(&scale, pixman_double_to_fixed((double)SIDE / SCALED),
                               pixman_double_to_fixed((double)SIDE / SCALED));
   pixman_image_set_transform(s.pSrc, &scale);
   pixman_image_set_filter(s.pSrc, PIXMAN_FILTER_NEAREST, nullptr, 0);
-  pix = Time([&] {
-    pixman_image_composite32(PIXMAN_OP_SRC, s.pSrc, nullptr, s.pBig, 0, 0, 0, 0, 0, 0, SCALED,
-                             SCALED);
-  });
-  Line("scaled", depth, "sdl2", ours, "SDL2-BlitScaled", sdl);
-  Line("scaled", depth, "pixman", ours, "pixman-SRC-nearest", pix);
+  Compare(
+      "scaled", depth, paintScaled,
+      {{"sdl2", "SDL2-BlitScaled", sdlScaled},
+       {"pixman", "pixman-SRC-nearest", pixman(PIXMAN_OP_SRC, s.pSrc, nullptr, s.pBig, SCALED)}});
   bigParams.BlendMode = BLEND_ALPHA;
   bigParams.BlendValue = ALPHA;
-  ours = Time([&] { PaintMemImgScaled(&s.big, &s.src, &big, 0, nullptr, &bigParams); });
   SDL_SetSurfaceBlendMode(s.sSrc, SDL_BLENDMODE_BLEND);
   SDL_SetSurfaceAlphaMod(s.sSrc, ALPHA);
-  sdl = Time([&] { SDL_BlitScaled(s.sSrc, nullptr, s.sBig, &bigRect); });
+  Compare("scaled_alpha200", depth, paintScaled,
+          {{"sdl2", "SDL2-BlitScaled-alphamod", sdlScaled},
+           {"pixman", "pixman-OVER-nearest-solid-mask",
+            pixman(PIXMAN_OP_OVER, s.pSrc, alphaMask, s.pBig, SCALED)}});
   SDL_SetSurfaceAlphaMod(s.sSrc, 255);
   SDL_SetSurfaceBlendMode(s.sSrc, SDL_BLENDMODE_NONE);
-  pix = Time([&] {
-    pixman_image_composite32(PIXMAN_OP_OVER, s.pSrc, alphaMask, s.pBig, 0, 0, 0, 0, 0, 0, SCALED,
-                             SCALED);
-  });
   pixman_image_set_transform(s.pSrc, nullptr);
-  Line("scaled_alpha200", depth, "sdl2", ours, "SDL2-BlitScaled-alphamod", sdl);
-  Line("scaled_alpha200", depth, "pixman", ours, "pixman-OVER-nearest-solid-mask", pix);
 
   /* box fills: opaque and alpha 200 */
-  params.BlendMode = BLEND_NONE;
-  uint32_t colour = use32 ? 0x336699u : 0x34D3u;
-  ours = Time([&] { FillMemImgBlended(&s.dst, nullptr, colour, &params); });
-  sdl = Time([&] { SDL_FillRect(s.sDst, nullptr, colour); });
-  pix = Time([&] {
-    pixman_fill((uint32_t *)s.pixDst.data(), s.dst.Pitch / 4, use32 ? 32 : 16, 0, 0, SIDE, SIDE,
-                colour);
-  });
-  Line("fill", depth, "sdl2", ours, "SDL2-FillRect", sdl);
-  Line("fill", depth, "pixman", ours, "pixman_fill", pix);
-  params.BlendMode = BLEND_ALPHA;
-  params.BlendValue = ALPHA;
-  ours = Time([&] { FillMemImgBlended(&s.dst, nullptr, colour, &params); });
-  pixman_color_t fillColour = {(uint16_t)(0x33 * ALPHA), (uint16_t)(0x66 * ALPHA),
-                               (uint16_t)(0x99 * ALPHA), (uint16_t)(ALPHA * 257)};
-  pixman_image_t *solid = pixman_image_create_solid_fill(&fillColour);
-  pix = Time([&] {
-    pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, s.pDst, 0, 0, 0, 0, 0, 0, SIDE, SIDE);
-  });
-  pixman_image_unref(solid);
-  NoPeer("fill_alpha200", depth, "sdl2", ours, "SDL2 surfaces fill only opaquely");
-  Line("fill_alpha200", depth, "pixman", ours, "pixman-OVER-solid", pix);
+  setParams(BLEND_NONE, 0, 0xFFFFFF);
+  auto fill = [&] { FillMemImgBlended(&s.dst, nullptr, colour, &params); };
+  Compare("fill", depth, fill,
+          {{"sdl2", "SDL2-FillRect", [&] { SDL_FillRect(s.sDst, nullptr, colour); }},
+           {"pixman", "pixman_fill", [&] {
+              pixman_fill((uint32_t *)s.pixDst.data(), s.dst.Pitch / 4, use32 ? 32 : 16, 0, 0, SIDE,
+                          SIDE, colour);
+            }}});
+  setParams(BLEND_ALPHA, ALPHA, 0xFFFFFF);
+  Compare("fill_alpha200", depth, fill,
+          {NoPeer("sdl2", "SDL2 surfaces fill only opaquely"),
+           {"pixman", "pixman-OVER-solid", pixman(PIXMAN_OP_OVER, solid, nullptr, s.pDst, SIDE)}});
 
+  pixman_image_unref(solid);
   pixman_image_unref(alphaMask);
   ReleaseSide(&s);
 }

@@ -19,11 +19,7 @@
 #include <string>
 
 #include "core/log.h"
-#include "display/display.h"
-#include "render/memimg.h"
-#include "graphics/draw_state.h"
-#include "graphics/font.h"
-#include "graphics/graph.h"
+#include "font_display.h"
 #include "graphics/text.h"
 
 enum { FUZZ_FONTS = 6, FUZZ_W = 64, FUZZ_H = 40, FUZZ_TEXT_MAX = 8192 };
@@ -35,24 +31,12 @@ enum { FUZZ_FONTS = 6, FUZZ_W = 64, FUZZ_H = 40, FUZZ_TEXT_MAX = 8192 };
 static int32_t sFonts[FUZZ_FONTS];
 static MEMIMG sImages[2]; /* without and with alpha */
 
-/* Software mode at a depth with the graphics module running, as the
- * display start leaves it; fonts of every type, with and without edges. */
+/* Software mode at a depth with the graphics module running, as the font
+ * tests start it; fonts of every type, with and without edges. */
 static void Fuzz_Start(void) {
   const int depth = FUZZ_TEXT_DEPTH;
-  memset(&DisplayState, 0, sizeof(DisplayState));
-  DisplayState.SoftwareRenderMode = 1;
-  DisplayState.TargetColorBits = depth;
-  DisplayState.ScreenColorBits = depth;
-  DisplayState.ScreenWidth = 96;
-  DisplayState.ScreenHeight = 48;
-  if (depth == 32)
-    SetFormatFromMasks(&DisplayState.ScreenFormat, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-  else
-    SetFormatFromMasks(&DisplayState.ScreenFormat, 16, 0xF800, 0x07E0, 0x001F, 0);
-  if (!BlendTables.Built) BuildBlendTables(0);
-  if (StartGraphics() != 0) abort();
   /* a small cache, so that long texts reuse slots */
-  SetFontCacheSize(24);
+  if (StartFontDisplay(depth, 24) != 0) abort();
   static const int32_t kTypes[FUZZ_FONTS][3] = {{0, -1, 16}, {1, 1, 16}, {2, -1, 12},
                                                 {3, 2, 16},  {1, 3, 9},  {0, -1, 40}};
   for (int i = 0; i < FUZZ_FONTS; i++) {

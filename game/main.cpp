@@ -4,8 +4,10 @@
  * until one of them ends the game.
  *
  * The entry is declared by hand with the exact types the C runtime calls it
- * with, so this file needs no system header.
+ * with, so this file needs no system header (the game's own system calls
+ * are in game_sys_win32.cpp).
  */
+#include "game_sys.h"
 #include "layout.h"
 #include "screens.h"
 #include "zemlo.h"
@@ -20,7 +22,8 @@ static void Main_Loading(const char *text) {
 
 struct HINSTANCE__;
 extern "C" int __stdcall WinMain(HINSTANCE__ *, HINSTANCE__ *, char *, int) {
-  SetLogOutputEnabled(0);
+  /* No log file, except for the end-to-end tests that ask for one. */
+  SetLogOutputEnabled(Game_TestLogRequested());
   SetWindowTitleText("pimorakuDX");
   ChangeWindowMode(1);
   SetScreenMode(SCREEN_W, SCREEN_H, SCREEN_BITS, SCREEN_HZ);

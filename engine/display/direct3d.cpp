@@ -6,8 +6,8 @@
  *
  * The platform file (d3d_sys.h) only lists what the device offers; every
  * choice is made here, so it runs and is tested on a headless machine over
- * the stand-in device of display_posix.cpp. Images are not drawn as
- * textures yet: nothing opens a scene, so the scene calls stay idle.
+ * the stand-in device of display_posix.cpp. The scene, the vertex batch
+ * and the state caches are d3d_states.cpp's.
  */
 #include <string.h>
 
@@ -136,19 +136,36 @@ static int D3D_AddressMode(void) {
   return Direct3DState.AddressMode ? Direct3DState.AddressMode : D3D_ADDRESS_CLAMP;
 }
 
-/* The cached states a new device starts from. */
+/* The cached states a new device starts from, and its vertex buffers:
+ * rhw 1.0 everywhere, white specular in the blend vertices. Drawing never
+ * changes those. */
 static void D3D_InitRecord(DeviceRecord *r, void *surface) {
   memset(r, 0, sizeof(*r));
   r->CreationSurface = surface;
   r->BlendValue1 = -1;
   r->StatesChanged = 1;
-  r->VertexKind = 1;
+  r->VertexKind = D3D_VERTEX_TEXTURED;
+  r->PrimitiveType = D3DSYS_PT_TRIANGLELIST;
   r->ZEnable = 1;
   r->ZWriteEnable = 0;
   r->ZFunc = D3D_CMP_LESSEQUAL;
   r->ShadeMode = D3D_SHADE_FLAT;
   r->CullMode = D3D_CULL_NONE;
   r->AddressMode = D3D_AddressMode();
+  r->TextureFactor = 0xFFFFFFFFu;
+  r->ViewportWidth = -1;
+  for (int s = 0; s < D3D_STAGES; s++) {
+    D3DStageEntry *e = &r->StageStates[s];
+    e->AlphaArg1 = e->ColorArg1 = D3DSYS_TA_TEXTURE;
+    e->AlphaArg2 = e->ColorArg2 = D3DSYS_TA_DIFFUSE;
+    e->AlphaOp = e->ColorOp = D3DSYS_TOP_DISABLE;
+  }
+  for (int i = 0; i < D3D_BOX_CAPACITY; i++) r->BoxVertices[i].Rhw = 1.0f;
+  for (int i = 0; i < D3D_TEXTURED_CAPACITY; i++) r->TexturedVertices[i].Rhw = 1.0f;
+  for (int i = 0; i < D3D_BLEND_CAPACITY; i++) {
+    r->BlendVertices[i].Rhw = 1.0f;
+    r->BlendVertices[i].Specular = 0xFFFFFFFFu;
+  }
 }
 
 static int CreateDirect3DDevice(void *surface) {
@@ -168,6 +185,8 @@ static int CreateDirect3DDevice(void *surface) {
   D3D_InitRecord(r, surface);
   D3DSys_SetInitialStates(r->AddressMode);
   r->InUse = 1;
+  Direct3DState.CurrentDevice = index;
+  ReapplyDeviceStates();
   WriteLog("３Ｄデバイスの作成に成功しました\n");
   return index;
 }
@@ -224,8 +243,11 @@ int StartDirect3D(void) {
   if (D3DSys_HasObject()) return -1;
   WriteLog("Direct3D 関連の初期化を行います\n");
   const int addressMode = s->AddressMode;
+  const uint32_t sizeLimit = s->TextureSizeLimit;
   memset(s, 0, sizeof(*s));
   s->AddressMode = addressMode;
+  s->TextureSizeLimit = sizeLimit;
+  s->CurrentDevice = -1;
 
   WriteLog("Ｄｉｒｅｃｔ３Ｄオブジェクトを取得します\n");
   if (D3DSys_GetObject() != 0) return WriteLog("Direct3Dオブジェクトの作成に失敗しました\n");
@@ -274,24 +296,20 @@ int StartDirect3D(void) {
   return 0;
 }
 
-int EndSceneIfNeeded(void) {
-  Direct3DStateRecord *s = &Direct3DState;
-  if (s->CurrentDevice < 0 || !s->Devices[s->CurrentDevice].InUse) return 0;
-  DeviceRecord *r = &s->Devices[s->CurrentDevice];
-  if (!r->InScene) return 0;
-  r->VertexCount = 0; /* nothing batches vertices yet */
-  D3DSys_EndScene();
-  r->InScene = 0;
-  return 0;
-}
-
 int EndDirect3D(void) {
   Direct3DStateRecord *s = &Direct3DState;
   if (!D3DSys_HasObject()) return -1;
   WriteLog("Direct3D 関連の終了処理を行います\n");
   EndSceneIfNeeded();
   s->FrontTarget = 0;
+  /* The graphs (and with them every texture piece) ended before. */
+  DeviceRecord *r = D3D_CurrentRecord();
+  if (r) {
+    for (int stage = 0; stage < D3D_STAGES; stage++) D3DSys_SetTexture((uint32_t)stage, NULL);
+    r->Texture = r->BlendTexture = NULL;
+  }
   D3D_DeleteDevices();
+  s->CurrentDevice = -1;
   D3DSys_ReleaseObject();
   WriteLog("Direct3D 関連の終了処理は正常に終了しました\n");
   s->Started = 0;
@@ -304,7 +322,8 @@ int ReleaseDirect3DObject(void) {
   Direct3DStateRecord *s = &Direct3DState;
   if (!s->Started) return -1;
   if (D3DSys_HasDevice()) {
-    /* Texture pieces would drop their surfaces here; graphs are 2D only. */
+    /* The texture stores are released with the other graph stores right
+     * after (the display's ReleaseSurfaceStores hook). */
     D3DSys_ReleaseDevice();
     WriteLog("Ｄｉｒｅｃｔ３Ｄデバイスを削除しました\n");
   }
@@ -326,14 +345,18 @@ static int RecreateDirect3DDevice(void) {
   WriteLog("３Ｄデバイスを作成します... ");
   if (D3DSys_CreateDevice(s->DeviceType, r->CreationSurface) != 0)
     return WriteLog("３Ｄデバイスの作成に失敗しました\n");
+  D3DSys_SetRenderState(D3DSYS_RS_DITHERENABLE, 0);
   WriteLog("３Ｄデバイスの作成に成功しました\n");
-  /* Every cached state is written again. */
+  /* Every cached state is written again; nothing is bound any more. */
   r->ReapplyStates = 1;
   if (r->RenderTarget && r->RenderTarget != r->CreationSurface)
     D3DSys_SetRenderTarget(r->RenderTarget);
   r->VertexCount = 0;
   r->InScene = 0;
+  r->Texture = r->BlendTexture = NULL;
+  memset(r->StageTextures, 0, sizeof(r->StageTextures));
   D3DSys_SetInitialStates(r->AddressMode);
+  ReapplyDeviceStates();
   r->ReapplyStates = 0;
   return 0;
 }

@@ -78,6 +78,12 @@ struct DisplayStateRecord {
   void *PrimarySurface, *BackSurface, *TempPrimarySurface;
   void *WorkSurface1, *WorkSurface2; /* system memory, source colour key 0 */
   void *ZBufferSurface;
+
+  /* 8-bit hardware modes: the DirectDraw palette and its entries (red,
+   * green, blue, flags), kept across rebuilds and mode changes. */
+  void *Palette;
+  uint8_t PaletteEntries[256][4];
+  int PaletteEntriesSet; /* 0: the built-in table is taken at the next use */
 };
 
 extern DisplayStateRecord DisplayState;
@@ -153,6 +159,18 @@ int RestoreLostScreenSurfaces(void);
 int CopySurfaceRect(void *dest, void *src, int32_t x, int32_t y, const RectInt *rect, int method);
 /* Hardware mode: the copy benchmark run after every screen-mode change. */
 void MeasureCopyMethods(void);
+
+/* The palette of 8-bit hardware modes (palette.cpp). Create makes it when
+ * the display is 8-bit and puts it on the screen surfaces (0, or ends the
+ * program); Release keeps the entries unless keepEntries is 0. */
+int Display_CreatePalette(void);
+void Display_ReleasePalette(int keepEntries);
+/* 1 when colours are palette indices: a hardware display of 8 bits. */
+int Display_UsesPalette(void);
+/* The entry nearest to the colour (lowest index among equals), and an
+ * entry's components (-1 for an index outside 0...255). */
+uint32_t Display_NearestPaletteIndex(int red, int green, int blue);
+int Display_PaletteComponents(uint32_t index, int *red, int *green, int *blue);
 
 /* Direct3D (direct3d.cpp). */
 int StartDirect3D(void);

@@ -92,6 +92,27 @@ int DispSys_CreateClipper(void) {
   return 0;
 }
 void DispSys_ReleaseClipper(void) { sHead.Clipper = 0; }
+
+/* The stand-in palette: its entries, as DirectDraw keeps them. */
+struct HeadPalette {
+  uint8_t Entries[256][4];
+};
+
+void *DispSys_CreatePalette(const uint8_t (*entries)[4]) {
+  if (!DispSys_HasObject()) return NULL;
+  HeadPalette *p = (HeadPalette *)calloc(1, sizeof(HeadPalette));
+  if (p) memcpy(p->Entries, entries, sizeof(p->Entries));
+  return p;
+}
+
+int DispSys_SetSurfacePalette(void *surface, void *palette) { return surface && palette ? 0 : -1; }
+
+int DispSys_GetPaletteEntries(void *palette, uint8_t (*entries)[4]) {
+  memcpy(entries, ((HeadPalette *)palette)->Entries, sizeof(((HeadPalette *)palette)->Entries));
+  return 0;
+}
+
+void DispSys_ReleasePalette(void *palette) { free(palette); }
 int DispSys_HasClipper(void) { return sHead.Clipper; }
 int DispSys_SetClipper(void *surface, int) { return surface ? 0 : -1; }
 int DispSys_ScanLine(void) { return -1; }
@@ -121,13 +142,17 @@ void *DispSurf_Create(const DispSurfaceRequest *r) {
   s->Kind = r->Kind;
   s->References = 1;
   s->Width = w, s->Height = h;
+  if (r->Kind == DISP_SURFACE_TEXTURE && !r->Format) {
+    free(s);
+    return NULL;
+  }
   if (r->Kind == DISP_SURFACE_ZBUFFER)
     SetFormatFromMasks(&s->Format, 16, 0xFFFF, 0, 0, 0);
   else
     s->Format = r->Format ? *r->Format : sHead.Format;
   s->Pitch = (w * s->Format.BytesPerPixel + 7) & ~7;
   s->Pixels = (uint8_t *)calloc((size_t)s->Pitch * h, 1);
-  s->Video = !r->SystemMemory;
+  s->Video = r->Kind == DISP_SURFACE_TEXTURE ? r->Device3D : !r->SystemMemory;
   if (!s->Pixels) {
     free(s);
     return NULL;
@@ -267,6 +292,18 @@ int DispSurf_Restore(void *surface) { return surface ? 0 : -1; }
 
 /* ---- the stand-in Direct3D --------------------------------------------- */
 
+static HeadlessD3DRecord sD3DRecord;
+
+HeadlessD3DRecord *DispSys_HeadlessD3D(void) { return &sD3DRecord; }
+
+void DispSys_ResetHeadlessD3DCounts(void) {
+  HeadlessD3DRecord *h = &sD3DRecord;
+  h->RenderStateCalls = h->StageStateCalls = h->TextureCalls = 0;
+  h->DrawPrimitiveCalls = h->DrawIndexedCalls = h->BeginScenes = h->EndScenes = 0;
+  h->RenderTargetCalls = h->ViewportCalls = h->Loads = 0;
+  h->VerticesDrawn = 0;
+}
+
 int D3DSys_GetObject(void) {
   if (!sObject || !sHead.On || !sHead.Direct3D) return -1;
   sHead.D3DObject = 1;
@@ -283,8 +320,9 @@ int D3DSys_ListDevices(D3DSysDevice *devices, int max) {
   for (int i = 0; i < 2; i++) {
     devices[i].RenderDepths = D3DSYS_DEPTH_16 | D3DSYS_DEPTH_32;
     devices[i].MinTextureWidth = devices[i].MinTextureHeight = 1;
-    devices[i].MaxTextureWidth = devices[i].MaxTextureHeight = 4096;
-    devices[i].TextureCaps = D3DSYS_TEXTURECAPS_POW2;
+    devices[i].MaxTextureWidth = devices[i].MaxTextureHeight =
+        sD3DRecord.MaxTextureSize ? sD3DRecord.MaxTextureSize : 4096;
+    devices[i].TextureCaps = D3DSYS_TEXTURECAPS_POW2 | sD3DRecord.TextureCaps;
   }
   return 2;
 }
@@ -320,7 +358,84 @@ int D3DSys_ListTextureFormats(D3DSysPixelFormat *formats, int max) {
   return n;
 }
 
-int D3DSys_SetRenderTarget(void *surface) { return sHead.Device && surface ? 0 : -1; }
+int D3DSys_SetRenderTarget(void *surface) {
+  if (!sHead.Device || !surface) return -1;
+  sD3DRecord.RenderTarget = surface;
+  sD3DRecord.RenderTargetCalls++;
+  return 0;
+}
 int D3DSys_SetInitialStates(int) { return sHead.Device ? 0 : -1; }
-int D3DSys_BeginScene(void) { return sHead.Device ? 0 : -1; }
-int D3DSys_EndScene(void) { return sHead.Device ? 0 : -1; }
+int D3DSys_BeginScene(void) {
+  if (!sHead.Device) return -1;
+  sD3DRecord.BeginScenes++;
+  return 0;
+}
+int D3DSys_EndScene(void) {
+  if (!sHead.Device) return -1;
+  sD3DRecord.EndScenes++;
+  return 0;
+}
+
+int D3DSys_SetRenderState(uint32_t state, uint32_t value) {
+  if (!sHead.Device || state >= 256) return -1;
+  sD3DRecord.RenderStates[state] = value;
+  sD3DRecord.RenderStateCalls++;
+  return 0;
+}
+
+int D3DSys_SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
+  if (!sHead.Device || stage >= 4 || type >= 32) return -1;
+  sD3DRecord.StageStates[stage][type] = value;
+  sD3DRecord.StageStateCalls++;
+  return 0;
+}
+
+int D3DSys_SetTexture(uint32_t stage, void *surface) {
+  if (!sHead.Device || stage >= 4) return -1;
+  sD3DRecord.Textures[stage] = surface;
+  sD3DRecord.TextureCalls++;
+  return 0;
+}
+
+int D3DSys_SetViewport(uint32_t x, uint32_t y, uint32_t width, uint32_t height, float, float) {
+  if (!sHead.Device) return -1;
+  const uint32_t v[4] = {x, y, width, height};
+  memcpy(sD3DRecord.Viewport, v, sizeof(v));
+  sD3DRecord.ViewportCalls++;
+  return 0;
+}
+
+int D3DSys_SetTransform(int, const float *) { return sHead.Device ? 0 : -1; }
+
+static uint32_t Head_VertexSize(uint32_t fvf) {
+  return fvf == D3DSYS_FVF_BOX ? 20 : fvf == D3DSYS_FVF_TEXTURED ? 28 : 40;
+}
+
+int D3DSys_DrawPrimitive(int type, uint32_t fvf, const void *vertices, uint32_t count) {
+  if (!sHead.Device) return -1;
+  HeadlessD3DRecord *h = &sD3DRecord;
+  h->DrawPrimitiveCalls++;
+  h->LastPrimitive = type, h->LastFormat = fvf, h->LastCount = count;
+  h->VerticesDrawn += count;
+  size_t bytes = (size_t)Head_VertexSize(fvf) * count;
+  if (bytes > sizeof(h->LastVertices)) bytes = sizeof(h->LastVertices);
+  memcpy(h->LastVertices, vertices, bytes);
+  return 0;
+}
+
+int D3DSys_DrawIndexedPrimitive(int type, uint32_t fvf, const void *, uint32_t count,
+                                const uint16_t *indices, uint32_t indexCount) {
+  if (!sHead.Device) return -1;
+  for (uint32_t i = 0; i < indexCount; i++)
+    if (indices[i] >= count) return -1;
+  sD3DRecord.DrawIndexedCalls++;
+  sD3DRecord.LastPrimitive = type, sD3DRecord.LastFormat = fvf;
+  return 0;
+}
+
+int D3DSys_Load(void *dest, int32_t x, int32_t y, void *src, const int32_t rect[4]) {
+  if (!sHead.Device) return -1;
+  const RectInt r = {rect[0], rect[1], rect[2], rect[3]};
+  sD3DRecord.Loads++;
+  return DispSurf_BltFast(dest, x, y, src, &r, 0) == 0 ? 0 : -1;
+}

@@ -172,7 +172,7 @@ static int Disp_CreateHardwareScreens(int fatal) {
     WriteLog("Ｚバッファの作成に失敗しました\n");
     return Disp_ReleaseScreenSurfaces(), -1;
   }
-  return 0;
+  return Display_CreatePalette();
 }
 
 static int Disp_CreateScreenSurfaces(int fatal) {
@@ -221,6 +221,7 @@ static int Disp_CreateScreenSurfaces(int fatal) {
 static int Disp_ReleaseScreenSurfaces(void) {
   DisplayStateRecord *d = &DisplayState;
   if (!d->SoftwareRenderMode && !DispSys_HasObject()) return -1;
+  Display_ReleasePalette(1);
   if (d->ZBufferSurface) {
     DispSurf_DetachZBuffer(d->BackSurface, d->ZBufferSurface);
     DispSurf_Release(d->ZBufferSurface);
@@ -568,6 +569,7 @@ int ShutdownDisplay(void) {
   IndentLog();
   Disp_ScreensEnding(0);
   if (!d->SoftwareRenderMode) EndDirect3D();
+  Display_ReleasePalette(0);
   Disp_ReleaseScreenSurfaces();
   DispSys_ReleaseClipper();
   WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");

@@ -24,6 +24,9 @@ enum {
   DISP_SURFACE_FLIPPING = 1,  /* full screen: primary with one back buffer */
   DISP_SURFACE_OFFSCREEN = 2, /* plain offscreen surface */
   DISP_SURFACE_ZBUFFER = 3,   /* 16-bit depth buffer, depth mask 0xFFFF */
+  DISP_SURFACE_TEXTURE = 4,   /* a Direct3D texture in Format: with Device3D a
+                                 render target, with SystemMemory a work
+                                 texture for loading, else managed */
 };
 
 struct DispSurfaceRequest {

@@ -42,6 +42,12 @@ int DispSys_CreateClipper(void);
 void DispSys_ReleaseClipper(void);
 int DispSys_HasClipper(void);
 int DispSys_SetClipper(void *surface, int on);
+/* An 8-bit palette of 256 entries (red, green, blue, flags): made (null
+ * when refused), put on a screen surface, read back and released. */
+void *DispSys_CreatePalette(const uint8_t (*entries)[4]);
+int DispSys_SetSurfacePalette(void *surface, void *palette);
+int DispSys_GetPaletteEntries(void *palette, uint8_t (*entries)[4]);
+void DispSys_ReleasePalette(void *palette);
 /* The scan line being drawn, -1 when the device does not tell. */
 int DispSys_ScanLine(void);
 
@@ -73,5 +79,26 @@ void DispSys_SetHeadlessModes(const int (*modes)[3], int count);
  * given format (null switches it off), with memory surfaces, so hardware
  * mode can run natively. With direct3d 0 the stand-in has no Direct3D. */
 void DispSys_SetHeadlessDevice(const ColorFormat *displayFormat, int direct3d);
+
+/* Headless build only: what the stand-in Direct3D device was told, for
+ * tests of the caches and the batch. Nothing is rasterised. */
+struct HeadlessD3DRecord {
+  uint32_t RenderStates[256];
+  uint32_t StageStates[4][32];
+  void *Textures[4];
+  void *RenderTarget;
+  int RenderStateCalls, StageStateCalls, TextureCalls;
+  int DrawPrimitiveCalls, DrawIndexedCalls, BeginScenes, EndScenes, RenderTargetCalls;
+  int ViewportCalls, Loads;
+  uint32_t Viewport[4];
+  int LastPrimitive;
+  uint32_t LastFormat, LastCount, VerticesDrawn;
+  uint8_t LastVertices[40 * 3225]; /* the last batch sent */
+  uint32_t MaxTextureSize;         /* what the device reports (default 4096) */
+  uint32_t TextureCaps;
+};
+HeadlessD3DRecord *DispSys_HeadlessD3D(void);
+/* Clears the counters (not the states) of the record. */
+void DispSys_ResetHeadlessD3DCounts(void);
 
 #endif

@@ -110,6 +110,42 @@ void DispSys_ReleaseClipper(void) {
   sClipper = NULL;
 }
 
+void *DispSys_CreatePalette(const uint8_t (*entries)[4]) {
+  if (!sDirectDraw) return NULL;
+  PALETTEENTRY colours[256];
+  for (int i = 0; i < 256; i++) {
+    colours[i].peRed = entries[i][0];
+    colours[i].peGreen = entries[i][1];
+    colours[i].peBlue = entries[i][2];
+    colours[i].peFlags = entries[i][3];
+  }
+  IDirectDrawPalette *p = NULL;
+  if (sDirectDraw->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, colours, &p, NULL) != DD_OK)
+    return NULL;
+  return p;
+}
+
+int DispSys_SetSurfacePalette(void *surface, void *palette) {
+  return ((IDirectDrawSurface7 *)surface)->SetPalette((IDirectDrawPalette *)palette) == DD_OK ? 0
+                                                                                              : -1;
+}
+
+int DispSys_GetPaletteEntries(void *palette, uint8_t (*entries)[4]) {
+  PALETTEENTRY colours[256];
+  if (((IDirectDrawPalette *)palette)->GetEntries(0, 0, 256, colours) != DD_OK) return -1;
+  for (int i = 0; i < 256; i++) {
+    entries[i][0] = colours[i].peRed;
+    entries[i][1] = colours[i].peGreen;
+    entries[i][2] = colours[i].peBlue;
+    entries[i][3] = colours[i].peFlags;
+  }
+  return 0;
+}
+
+void DispSys_ReleasePalette(void *palette) {
+  if (palette) ((IDirectDrawPalette *)palette)->Release();
+}
+
 int DispSys_HasClipper(void) { return sClipper != NULL; }
 
 int DispSys_SetClipper(void *surface, int on) {
@@ -160,6 +196,18 @@ void *DispSurf_Create(const DispSurfaceRequest *r) {
       desc.ddpfPixelFormat.dwFlags = DDPF_ZBUFFER;
       desc.ddpfPixelFormat.dwZBufferBitDepth = 16;
       desc.ddpfPixelFormat.dwZBitMask = 0xFFFF;
+      break;
+    case DISP_SURFACE_TEXTURE:
+      if (!r->Format) return NULL;
+      desc.dwFlags |= DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+      caps = DDSCAPS_TEXTURE;
+      if (r->SystemMemory)
+        caps |= DDSCAPS_SYSTEMMEMORY;
+      else if (r->Device3D)
+        caps |= DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY;
+      else
+        desc.ddsCaps.dwCaps2 = DDSCAPS2_TEXTUREMANAGE;
+      Disp_FillPixelFormat(&desc.ddpfPixelFormat, r->Format);
       break;
     default:
       desc.dwFlags |= DDSD_WIDTH | DDSD_HEIGHT;

@@ -73,6 +73,8 @@ const ColorFormat *Display_DrawingFormat(void) {
 }
 
 uint32_t MakeColorInternal(int red, int green, int blue) {
+  if (Display_UsesPalette())
+    return Display_NearestPaletteIndex(red & 0xFF, green & 0xFF, blue & 0xFF);
   const ColorFormat *f = Display_DrawingFormat();
   return ((uint32_t)(red & 0xFF) >> (8 - f->RedBits) << f->RedShift) +
          ((uint32_t)(green & 0xFF) >> (8 - f->GreenBits) << f->GreenShift) +
@@ -93,6 +95,7 @@ static int Disp_Component(uint32_t colour, uint32_t mask, int shift, int bits) {
 
 int GetColorComponents(uint32_t colour, int *red, int *green, int *blue) {
   const DisplayStateRecord *d = &DisplayState;
+  if (Display_UsesPalette()) return Display_PaletteComponents(colour, red, green, blue);
   const ColorFormat *f = &d->ScreenFormat;
   if (d->SoftwareRenderMode && d->ScreenColorBits != d->TargetColorBits)
     f = GetMemImgFormat(GetTargetColorBits() == 16 ? MEMIMG_RGB16 : MEMIMG_RGB32, 0, 0);

@@ -7,18 +7,113 @@
  * the application is inactive, then hand the request to the device that
  * holds the graph. 2D graphs go to the 2D-surface path (plain drawing) or
  * straight to the software renderer (stretched and free-form drawing);
- * texture graphs, which need the Direct3D path, are never made. In software mode
+ * texture graphs to the Direct3D device as textured quads. Subtraction,
+ * which Direct3D has no factor pair for, is drawn in three steps: the
+ * target inverted by a white box, the image added, the target inverted
+ * back (target - image x alpha). In software mode
  * the front screen is the window itself, so drawing there first reads the
  * window back and afterwards shows the touched rectangle.
  */
 #include <string.h>
 
 #include "../core/apilock.h"
+#include "../core/log.h"
+#include "../display/direct3d.h"
 #include "../display/display.h"
 #include "surface2d.h"
 #include "../window/window.h"
 #include "draw.h"
 #include "graph.h"
+#include "texture_piece.h"
+
+/* ---- Direct3D ---------------------------------------------------------------- */
+
+static int Draw_Direct3D(void) {
+  return DrawHooks.Direct3DAvailable && DrawHooks.Direct3DAvailable();
+}
+
+enum { DRAW_DEPTH_DEFAULT_X10 = 2 }; /* z of textured vertices: 0.2 */
+
+/* What a Direct3D draw needs of the draw state. */
+static void Draw_D3DContext(D3DDrawContext *c) {
+  const DrawStateRecord *s = &DrawState;
+  c->Area = s->DrawArea;
+  c->OriginX = s->WindowRect.Left, c->OriginY = s->WindowRect.Top;
+  c->BlendMode = s->BlendMode, c->BlendValue = s->BlendValue;
+  c->BrightColor = s->BrightColor;
+  c->DrawMode = s->DrawMode;
+  c->Depth = (float)DRAW_DEPTH_DEFAULT_X10 / 10.0f;
+}
+
+/* The three-step subtraction around draw (a texture draw of the graph over
+ * bounds): the target inverted by a white box, the graph added in mode 5,
+ * the target inverted back; then mode 3 again. */
+static int Draw_Subtracting(void) { return DrawState.BlendMode == BLEND_SUBTRACT; }
+
+static void Draw_InvertBox(const RectInt *bounds) {
+  const uint32_t bright = DrawState.BrightColor;
+  const int32_t mode = DrawState.BlendMode, value = DrawState.BlendValue;
+  SetBlendState(BLEND_SUBTRACT, 255);
+  SetTintColorValue(0xFFFFFF);
+  D3DDrawContext c;
+  Draw_D3DContext(&c);
+  FillDirect3DBox(bounds->Left, bounds->Top, bounds->Right, bounds->Bottom,
+                  MakeColorInternal(255, 255, 255), &c);
+  SetTintColorValue(bright);
+  SetBlendState(mode, value);
+}
+
+struct DrawTextured {
+  int Kind; /* 0 plain, 1 stretched, 2 four corners */
+  float X[4], Y[4];
+  int Trans;
+};
+
+static int Draw_TexturedOnce(const GraphRecord *g, const DrawTextured *d) {
+  D3DGraph graph;
+  if (GetTextureGraphDraw(g, &graph) != 0) return -1;
+  D3DDrawContext c;
+  Draw_D3DContext(&c);
+  switch (d->Kind) {
+    case 0:
+      return DrawTextureGraph(d->X[0], d->Y[0], &graph, d->Trans, 1, &c);
+    case 1:
+      return DrawTextureGraphStretched(d->X[0], d->Y[0], d->X[1], d->Y[1], &graph, d->Trans, 1, &c);
+    default:
+      return DrawTextureGraphFourCorners(d->X, d->Y, &graph, d->Trans, &c);
+  }
+}
+
+static int Draw_Textured(const GraphRecord *g, const DrawTextured *d, const RectInt *bounds) {
+  if (!Draw_Subtracting()) return Draw_TexturedOnce(g, d);
+  const int32_t value = DrawState.BlendValue;
+  Draw_InvertBox(bounds);
+  SetBlendState(BLEND_ADD_INNER, value);
+  int r = Draw_TexturedOnce(g, d);
+  SetBlendState(BLEND_SUBTRACT, value);
+  Draw_InvertBox(bounds);
+  return r;
+}
+
+/* The 3D view for a target of w x h (not used by the textured drawing,
+ * which works in screen coordinates): identity world, an eye on the
+ * centre line looking down +z at the distance where a 60-degree view just
+ * shows the height, a perspective projection. */
+static void Draw_SetView(int32_t w, int32_t h) {
+  if (w <= 0 || h <= 0) return;
+  const float cx = (float)w / 2, cy = (float)h / 2;
+  const float eye = -cy * 1.7320508f;
+  const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -cx, -cy, -eye, 1};
+  const float zn = -eye / 10, zf = -eye + 1000;
+  const float yScale = 1.0f / 0.57735027f; /* 1 / tan(fov / 2) */
+  const float xScale = yScale * (float)h / (float)w;
+  const float q = zf / (zf - zn);
+  const float projection[16] = {xScale, 0, 0, 0, 0, yScale, 0, 0, 0, 0, q, 1, 0, 0, -q * zn, 0};
+  SetDeviceTransform(D3DSYS_TRANSFORM_WORLD, world);
+  SetDeviceTransform(D3DSYS_TRANSFORM_VIEW, view);
+  SetDeviceTransform(D3DSYS_TRANSFORM_PROJECTION, projection);
+}
 
 /* ---- draw area and target ------------------------------------------------ */
 
@@ -64,7 +159,13 @@ int SetClipArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   s->DrawAreaF.Left = (float)area.Left, s->DrawAreaF.Top = (float)area.Top;
   s->DrawAreaF.Right = (float)area.Right, s->DrawAreaF.Bottom = (float)area.Bottom;
   s->AreaEmpty = area.Left == area.Right || area.Top == area.Bottom;
-  /* With Direct3D the viewport follows the area here. */
+  if (!s->AreaEmpty && Draw_Direct3D() &&
+      SetDirect3DViewport(&area, s->WindowRect.Left, s->WindowRect.Top) != 0) {
+    const char *kind = s->Target == DRAW_TARGET_FRONT  ? "Front Buffer"
+                       : s->Target == DRAW_TARGET_BACK ? "Back Buffer"
+                                                       : "Image Buffer";
+    WriteLogFormat("ビューポートの設定に失敗しました %s", kind);
+  }
   return 0;
 }
 
@@ -74,7 +175,18 @@ static int Draw_SelectDeviceTarget(int32_t target) {
   DisplayTargetStore store;
   memset(&store, 0, sizeof(store));
   GraphRecord *g = target >= 0 ? GetGraphRecord(target) : NULL;
-  if (g && !g->Kind.TexturedFlag && g->PieceCount > 0) {
+  int d3d = -1;
+  if (g && g->Kind.TexturedFlag) {
+    /* A texture graph of one piece that can be drawn into. */
+    TexturePiece *p = g->PieceCount == 1 ? GetTexturePiece(g->PieceHandles[0]) : NULL;
+    SurfaceImage *s = p ? GetSurfaceImage(p->SurfaceImage) : NULL;
+    if (!s || !s->Kind.DrawValid || !s->Surface) return -1;
+    store.Surface = s->Surface;
+    store.DepthSurface = s->DepthSurface;
+    store.OffsetX = p->TextureX, store.OffsetY = p->TextureY;
+    store.Width = g->Width, store.Height = g->Height;
+    if (Draw_Direct3D()) d3d = SelectDirect3DTarget(target, s->Surface, 0);
+  } else if (g && g->PieceCount > 0) {
     Surface2D *entry = GetSurface2D(g->PieceHandles[0]);
     SurfaceImage *s = entry ? GetSurfaceImage(entry->SurfaceImage) : NULL;
     if (s && s->Surface) {
@@ -87,8 +199,14 @@ static int Draw_SelectDeviceTarget(int32_t target) {
       if (s->DepthImage.Pixels) store.Depth = &s->DepthImage;
     }
     store.Width = g->Width, store.Height = g->Height;
+    if (Draw_Direct3D())
+      d3d = SelectDirect3DTarget(target, s && s->Surface ? s->Surface : NULL,
+                                 s && s->Kind.SysMemoryFlag);
+  } else if (target < 0 && Draw_Direct3D()) {
+    d3d = SelectDirect3DTarget(target, NULL, 0);
   }
-  return SelectDisplayTarget(target, target >= 0 ? &store : NULL);
+  const int display = SelectDisplayTarget(target, target >= 0 ? &store : NULL);
+  return display == 0 || d3d == 0 ? 0 : -1;
 }
 
 void Draw_ReselectTarget(void) { Draw_SelectDeviceTarget(DrawState.Target); }
@@ -116,6 +234,7 @@ int SetDrawTargetInternal(int32_t target) {
   int32_t w, h;
   QueryGraphSize(target, &w, &h);
   s->TargetWidth = w, s->TargetHeight = h;
+  if (Draw_Direct3D()) Draw_SetView(w, h);
   if (w != oldW || h != oldH)
     SetClipArea(0, 0, w, h);
   else
@@ -137,6 +256,18 @@ static int Draw_SoftwareFront(void) {
 
 int ClearDrawTargetInternal(void) {
   WaitWhileInactive();
+  GraphRecord *g = DrawState.Target >= 0 ? GetGraphRecord(DrawState.Target) : NULL;
+  if (g && g->Kind.TexturedFlag) {
+    /* Texture targets are cleared by Direct3D, to transparent. */
+    TexturePiece *p = g->PieceCount > 0 ? GetTexturePiece(g->PieceHandles[0]) : NULL;
+    SurfaceImage *s = p ? GetSurfaceImage(p->SurfaceImage) : NULL;
+    if (s && s->Surface) {
+      const int *c = WindowState.BackgroundColor;
+      ClearDirect3DTexture(s->Surface, s->DepthSurface, GetTextureFormatSlot(s->FormatIndex), c[0],
+                           c[1], c[2]);
+    }
+    return 0;
+  }
   ClearDisplayTarget();
   if (Draw_SoftwareFront()) {
     int32_t w, h;
@@ -224,8 +355,12 @@ int DrawImageInternal(int32_t x, int32_t y, int32_t handle, int trans) {
   RectInt bounds = {x, y, x + g->Width, y + g->Height};
   Draw_Begin();
   int r = -1;
-  if (!g->Kind.TexturedFlag && g->PieceCount > 0)
+  if (g->Kind.TexturedFlag) {
+    const DrawTextured d = {0, {(float)x}, {(float)y}, trans};
+    r = Draw_Textured(g, &d, &bounds);
+  } else if (g->PieceCount > 0) {
     r = DrawSurface2DGraph(x, y, g->PieceHandles[0], trans);
+  }
   Draw_End(&bounds);
   return r;
 }
@@ -245,6 +380,12 @@ int DrawImageStretched(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t h
   const MEMIMG *blend = Draw_BlendImage(&blendView);
   RectInt bounds = {x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1};
   Draw_Begin();
+  if (g->Kind.TexturedFlag) {
+    const DrawTextured d = {1, {(float)x1, (float)x2}, {(float)y1, (float)y2}, trans};
+    int r = Draw_Textured(g, &d, &bounds);
+    Draw_End(&bounds);
+    return r;
+  }
   int r = -1;
   MEMIMG *source = Draw_GraphMemImg(g, &view);
   MEMIMG *dest = NULL;
@@ -289,6 +430,15 @@ int DrawImageFourCorners(float x1, float y1, float x2, float y2, float x3, float
     if (y > bounds.Bottom) bounds.Bottom = y;
   }
   Draw_Begin();
+  if (g->Kind.TexturedFlag) {
+    /* The device takes the corners as top-left, top-right, bottom-left,
+     * bottom-right: the points 1, 2, 4, 3. */
+    const DrawTextured d = {2, {x1, x2, x4, x3}, {y1, y2, y4, y3}, trans};
+    const RectInt cover = {bounds.Left, bounds.Top, bounds.Right + 1, bounds.Bottom + 1};
+    int r = Draw_Textured(g, &d, &cover);
+    Draw_End(&bounds);
+    return r;
+  }
   int r = -1;
   MEMIMG *source = Draw_GraphMemImg(g, &view);
   MEMIMG *dest = NULL;

@@ -6,10 +6,9 @@
  * A graph record holds no pixels. A 2D graph owns one Surface2D entry (the
  * display layer's) that points at a reference-counted surface image; a
  * derived graph owns an entry of its own pointing into its parent's surface
- * image, so deleting either one leaves the pixels to the other. Texture
- * graphs (Direct3D texture pieces) need textured drawing, which does not
- * exist yet: "textures wanted" stays 0, so no graph is made a texture, and
- * the texture branches fail.
+ * image, so deleting either one leaves the pixels to the other. Where
+ * Direct3D runs, graphs become texture graphs: their texture pieces
+ * (texture_piece.cpp) point at reference-counted textures the same way.
  */
 #include <string.h>
 
@@ -23,6 +22,7 @@
 #include "draw_state.h"
 #include "font.h"
 #include "graph_module.h"
+#include "texture_piece.h"
 
 GraphModuleRecord GraphModule;
 
@@ -35,7 +35,27 @@ static void Graph_BuildBlendRamp(int32_t handle, int32_t value1, int32_t value2)
   BuildBlendImageRamp(value1, value2);
 }
 
+static int Graph_Direct3DAvailable(void) {
+  return GraphModule.Direct3DAvailable && GraphModule.TexturesWanted &&
+         !DisplayState.SoftwareRenderMode;
+}
+
+/* The blend graph's first texture piece goes to the device. */
+static void Graph_PassBlendGraph(int32_t handle, int32_t value1, int32_t value2) {
+  GraphRecord *b = handle != -1 ? GetGraphRecord(handle) : NULL;
+  TexturePiece *p =
+      b && b->Kind.TexturedFlag && b->PieceCount > 0 ? GetTexturePiece(b->PieceHandles[0]) : NULL;
+  if (p) {
+    D3DGraph g;
+    if (GetTextureGraphDraw(b, &g) != 0) p = NULL;
+  }
+  SetDirect3DBlendImage(p ? &p->Draw : NULL, value1, value2);
+}
+
+static void Graph_PassFilterMode(int32_t mode) { SetDirect3DFilterMode(mode); }
+
 static void Graph_FreeTables(void) {
+  EndTexturePieceTable();
   EndSurface2DTable();
   SurfImg_EndTable();
   HandleTable_Free(&GraphModule.Graphs);
@@ -54,19 +74,20 @@ int StartGraphics(void) {
   memset(&GraphModule, 0, sizeof(GraphModule));
   GraphModule.ReloadHandler = handler;
   if (HandleTable_Init(&GraphModule.Graphs, HANDLE_TYPE_GRAPH, GRAPH_TABLE_SIZE) < 0 ||
-      SurfImg_StartTable() < 0 || StartSurface2DTable() < 0) {
+      SurfImg_StartTable() < 0 || StartSurface2DTable() < 0 || StartTexturePieceTable() < 0) {
     Graph_FreeTables();
     UnindentLog();
     return WriteLog("メモリの確保に失敗しました\n");
   }
   ResetDrawState();
-  /* Images are not drawn as Direct3D textures yet: new graphs stay 2D
-   * graphs even where Direct3D runs. */
-  GraphModule.TexturesWanted = 0;
+  GraphModule.TexturesWanted = 1;
   GraphModule.AlphaTestDefault = 1;
   GraphModule.Started = 1;
   DrawHooks.IsGraphHandleValid = Graph_IsHandleValid;
   DrawHooks.BuildBlendImageRamp = Graph_BuildBlendRamp;
+  DrawHooks.Direct3DAvailable = Graph_Direct3DAvailable;
+  DrawHooks.PassBlendGraph = Graph_PassBlendGraph;
+  DrawHooks.PassFilterMode = Graph_PassFilterMode;
 
   GraphModule.Direct3DAvailable = Direct3DStarted();
   WriteLog(GraphModule.Direct3DAvailable ? "３Ｄグラフィック描画機能を使用します\n"
@@ -91,6 +112,9 @@ int EndGraphics(void) {
   GraphModule.Started = 0;
   DrawHooks.IsGraphHandleValid = NULL;
   DrawHooks.BuildBlendImageRamp = NULL;
+  DrawHooks.Direct3DAvailable = NULL;
+  DrawHooks.PassBlendGraph = NULL;
+  DrawHooks.PassFilterMode = NULL;
   WriteLog("グラフィック管理系の終了処理は正常に終了しました\n");
   return 0;
 }
@@ -172,17 +196,11 @@ int32_t AddGraphEntry(int32_t width, int32_t height, int textureWanted, GraphRec
   return handle;
 }
 
-/* Texture pieces need the Direct3D device, which does not exist yet. */
-static int Graph_CreateTexturePieces(GraphRecord *g) {
-  (void)g;
-  return -1;
-}
-
 int32_t CreateGraph(int32_t width, int32_t height, int textureWanted, int alpha, int palette) {
   GraphRecord *g = NULL;
   int32_t handle = AddGraphEntry(width, height, textureWanted, &g, alpha, palette);
   if (handle < 0) return -1;
-  int r = g->Kind.TexturedFlag ? Graph_CreateTexturePieces(g) : CreateSurface2DForGraph(g);
+  int r = g->Kind.TexturedFlag ? CreateTexturePieces(g) : CreateSurface2DForGraph(g);
   if (r < 0) {
     WriteLog("グラフィックの作成に失敗しました\n");
     RemoveGraph(handle, 0);
@@ -220,8 +238,8 @@ int32_t DeriveGraph(int32_t x, int32_t y, int32_t width, int32_t height, int32_t
   g->Kind = p->Kind;
   g->SourceX = p->SourceX + x;
   g->SourceY = p->SourceY + y;
-  /* Derived texture pieces need the Direct3D device as well. */
-  int r = g->Kind.TexturedFlag ? -1 : CreateDerivedSurface2D(g, x, y, width, height, p);
+  int r = g->Kind.TexturedFlag ? CreateDerivedTexturePieces(g, x, y, width, height, p)
+                               : CreateDerivedSurface2D(g, x, y, width, height, p);
   if (r < 0) {
     WriteLog("グラフィックの派生に失敗しました終了します");
     RemoveGraph(handle, 0);
@@ -234,8 +252,12 @@ int RemoveGraph(int32_t handle, int logFlag) {
   GraphRecord *g = GetGraphRecord(handle);
   if (!g) return -1;
   /* Movies are not played by this engine: Movie stays -1. */
-  if (!g->Kind.TexturedFlag)
+  if (g->Kind.TexturedFlag) {
+    FlushVertexBatch(); /* pending draws may use its textures */
+    DeleteGraphTexturePieces(g);
+  } else {
     for (int32_t i = 0; i < g->PieceCount; i++) DeleteSurface2D(g->PieceHandles[i]);
+  }
   g->PieceCount = 0;
   if (logFlag) WriteLogFormat("グラフィック %s の削除", g->FileName);
   if (g->NotifyFlag) *g->NotifyFlag = 1;
@@ -260,15 +282,15 @@ int SetGraphImage(const GraphImage *image, const GraphImage *alpha, int32_t srcX
   SetGraphSourceName(handle, name);
   g->SourceX = srcX;
   g->SourceY = srcY;
-  /* No Direct3D device: texture graphs cannot take pixels. */
-  if (g->Kind.TexturedFlag) return -1;
+  if (g->Kind.TexturedFlag) return TransferImageToTexturePieces(image, alpha, srcX, srcY, g);
   return TransferImageToSurface2D(image, alpha, srcX, srcY, g);
 }
 
 int SetGraphImageRect(const GraphImage *image, const GraphImage *alpha, const RectInt *src,
                       int32_t x, int32_t y, int32_t handle) {
   GraphRecord *g = GetGraphRecord(handle);
-  if (!g || g->Kind.TexturedFlag) return -1;
+  if (!g) return -1;
+  if (g->Kind.TexturedFlag) return TransferImageToTextureGraph(image, alpha, src, x, y, g);
   return TransferImageRectToSurface2D(image, alpha, src, x, y, g);
 }
 
@@ -284,7 +306,14 @@ int32_t BuildGraphFromImage(GraphImage *image, GraphImage *alpha, int textureWan
 int FillGraphColor(int32_t handle, int red, int green, int blue, int alpha) {
   GraphRecord *g = GetGraphRecord(handle);
   if (!g) return -1;
-  if (DisplayState.SoftwareRenderMode || g->Kind.TexturedFlag) return 0;
+  if (DisplayState.SoftwareRenderMode) return 0;
+  if (g->Kind.TexturedFlag) {
+    for (int32_t i = 0; i < g->PieceCount; i++) {
+      TexturePiece *p = GetTexturePiece(g->PieceHandles[i]);
+      if (p && FillSurfaceImage(p->SurfaceImage, red, green, blue, alpha) < 0) return -1;
+    }
+    return 0;
+  }
   for (int32_t i = 0; i < g->PieceCount; i++) {
     Surface2D *e = GetSurface2D(g->PieceHandles[i]);
     if (e && FillSurfaceImage(e->SurfaceImage, red, green, blue, alpha) < 0) return -1;
@@ -293,11 +322,11 @@ int FillGraphColor(int32_t handle, int red, int green, int blue, int alpha) {
 }
 
 int CopyTargetToGraph(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t handle, int flag) {
-  (void)flag;
   WaitWhileInactive();
+  EndSceneIfNeeded();
   GraphRecord *g = GetGraphRecord(handle);
-  /* No Direct3D device: nothing is read back into textures. */
-  if (!g || g->Kind.TexturedFlag) return -1;
+  if (!g) return -1;
+  if (g->Kind.TexturedFlag) return CopyScreenToTextureGraph(x1, y1, x2, y2, g, flag);
   return CopyTargetToSurface2DGraph(x1, y1, x2, y2, g);
 }
 

@@ -11,6 +11,7 @@
 #include "draw.h"
 #include "graph.h"
 #include "surface2d.h"
+#include "texture_piece.h"
 
 /* The transparent colour carried across a screen-mode change. */
 static uint32_t sKeptTransColor;
@@ -39,7 +40,20 @@ static void Gfx_HookClearTarget(void) { ClearDrawTargetInternal(); }
 
 static void Gfx_HookReload(void) { FlagGraphsForReload(); }
 
-static int Gfx_HookRestoreLost(void) { return RestoreLostSurface2D(); }
+static int Gfx_HookRestoreLost(void) {
+  int lost = RestoreLostSurface2D();
+  return RestoreAllTextures() != 0 || lost;
+}
+
+static void Gfx_HookReleaseStores(void) {
+  ReleaseAllTextureStores();
+  ReleaseAllSurface2DImages();
+}
+
+static void Gfx_HookRecreateStores(void) {
+  RecreateAllSurface2DImages();
+  RecreateAllTextureStores();
+}
 
 /* A front-screen target follows the window: its rectangle and the draw area
  * are applied again. */
@@ -59,8 +73,8 @@ void InstallGraphicsHooks(void) {
   DisplayHooks.ReselectTarget = Draw_ReselectTarget;
   DisplayHooks.ClearTarget = Gfx_HookClearTarget;
   DisplayHooks.PixelsLost = Gfx_HookReload;
-  DisplayHooks.ReleaseSurfaceStores = ReleaseAllSurface2DImages;
-  DisplayHooks.RecreateSurfaceStores = RecreateAllSurface2DImages;
+  DisplayHooks.ReleaseSurfaceStores = Gfx_HookReleaseStores;
+  DisplayHooks.RecreateSurfaceStores = Gfx_HookRecreateStores;
   DisplayHooks.RestoreLostStores = Gfx_HookRestoreLost;
   WindowHooks.WindowMoved = Gfx_HookWindowMoved;
 }

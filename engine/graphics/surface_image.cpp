@@ -5,13 +5,14 @@
  *
  * A store is a MEMIMG (software stores: always in software render mode,
  * and for 2D graphs with an alpha channel), a plain DirectDraw surface or a
- * Direct3D texture. Software and plain DirectDraw stores exist; textures
- * are not made yet (new graphs are 2D while "textures wanted" is 0), so the
- * texture branch logs its failure and returns -1.
+ * Direct3D texture in the texture format the Direct3D start-up chose for
+ * the store's kind: a render target when the graph can be drawn into,
+ * managed by Direct3D otherwise.
  */
 #include <string.h>
 
 #include "../core/log.h"
+#include "../display/direct3d.h"
 #include "../display/display.h"
 #include "../display/display_surface.h"
 #include "graph_module.h"
@@ -158,11 +159,19 @@ int CreateSurfaceImagePixels(int32_t handle) {
   if (!s) return -1;
   if (s->Surface || s->Image.InitMark == MEMIMG_INIT_MARK) return 0;
   if (s->Kind.TexturedFlag) {
-    /* No Direct3D textures: the request fails with its log lines. */
-    WriteLog("テクスチャサーフェスの作成に失敗しました\n");
-    return WriteLogFormat("DrawValid:%d  AlphaChFlag%d  AlphaTestFlag:%d  ColorBitDepth:%d",
-                          s->Kind.DrawValid, s->Kind.AlphaChFlag, s->Kind.AlphaTestFlag,
-                          s->Kind.ColorBitDepth);
+    const SurfaceKind *k = &s->Kind;
+    s->FormatIndex =
+        TextureFormatSlot(k->DrawValid, k->AlphaChFlag, k->AlphaTestFlag, k->ColorBitDepth);
+    const ColorFormat *format = GetTextureFormatSlot(s->FormatIndex);
+    DispSurfaceRequest r = {DISP_SURFACE_TEXTURE, s->Width, s->Height, 0, k->DrawValid, format};
+    if (format && format->ColorBitDepth) s->Surface = DispSurf_Create(&r);
+    if (!s->Surface) {
+      WriteLog("テクスチャサーフェスの作成に失敗しました\n");
+      return WriteLogFormat("DrawValid:%d  AlphaChFlag%d  AlphaTestFlag:%d  ColorBitDepth:%d",
+                            k->DrawValid, k->AlphaChFlag, k->AlphaTestFlag, k->ColorBitDepth);
+    }
+    DispSurf_Fill(s->Surface, NULL, 0, 1);
+    return SurfImg_ApplyDepthRequest(handle, s);
   }
   if (!s->Software) {
     if (SurfImg_CreatePlain(s) < 0) return WriteLog("標準サーフェスの作成に失敗しました\n");
@@ -231,6 +240,17 @@ int ApplySurfaceImageColorKey(int32_t handle) {
   if (!s) return -1;
   /* Software stores carry their key in the MEMIMG. */
   if (!s->Surface) return 0;
+  if (s->Kind.TexturedFlag) {
+    const ColorFormat *f = GetTextureFormatSlot(s->FormatIndex);
+    if (!f) return -1;
+    const uint32_t key =
+        ComposePixel(f, (int)(s->TransColor >> 16) & 0xFF, (int)(s->TransColor >> 8) & 0xFF,
+                     (int)s->TransColor & 0xFF, 255) |
+        f->SpareBitmask | f->AlphaBitmask;
+    if (DispSurf_SetColorKey(s->Surface, key) != 0)
+      return WriteLog("テクスチャサーフェスのカラーキーの設定に失敗しました\n");
+    return 0;
+  }
   uint32_t key = 0;
   /* Without the spare bits, like the pixels loaded into the surface. */
   if (s->Kind.ColorBitDepth != 8)
@@ -254,11 +274,20 @@ int FillSurfaceImage(int32_t handle, int red, int green, int blue, int alpha) {
   SurfaceImage *s = GetSurfaceImage(handle);
   /* Only DirectDraw surfaces are filled; software stores have none. */
   if (!s || !s->Surface) return -1;
-  const ColorFormat *f = Display_DrawingFormat();
+  const ColorFormat *f =
+      s->Kind.TexturedFlag ? GetTextureFormatSlot(s->FormatIndex) : Display_DrawingFormat();
+  if (!f) return -1;
+  FlushVertexBatch();
   return DispSurf_Fill(s->Surface, NULL, ComposePixel(f, red, green, blue, alpha), 1);
 }
 
 /* ---- locking ------------------------------------------------------------- */
+
+/* The layout of a store's pixels. */
+static const ColorFormat *SurfImg_Format(const SurfaceImage *s) {
+  if (s->Surface && s->Kind.TexturedFlag) return GetTextureFormatSlot(s->FormatIndex);
+  return s->Surface ? &DisplayState.ScreenFormat : s->Image.Format;
+}
 
 int LockSurfaceImage(int32_t handle, int32_t *pitch, void **address, int writeOnly,
                      const RectInt *rect, const ColorFormat **format) {
@@ -268,7 +297,7 @@ int LockSurfaceImage(int32_t handle, int32_t *pitch, void **address, int writeOn
   if (s->LockCount > 0) {
     *pitch = s->LockPitch;
     *address = s->LockAddress;
-    if (format) *format = s->Surface ? &DisplayState.ScreenFormat : s->Image.Format;
+    if (format) *format = SurfImg_Format(s);
     s->LockCount++;
     return -2;
   }
@@ -287,7 +316,7 @@ int LockSurfaceImage(int32_t handle, int32_t *pitch, void **address, int writeOn
     s->LockRectSet = rect != NULL;
     *pitch = s->LockPitch;
     *address = s->LockAddress;
-    if (format) *format = &DisplayState.ScreenFormat;
+    if (format) *format = SurfImg_Format(s);
     return 0;
   }
   if (!s->Software || s->Image.InitMark != MEMIMG_INIT_MARK)

@@ -258,24 +258,12 @@ static void MemPaint_Row(uint8_t *dst, const uint8_t *src, const uint8_t *blend,
 /* ---- the table of instances ---------------------------------------------- */
 
 template <int I>
-struct MemPaint_Fill {
-  enum {
-    TRANS = I % 2,
-    BLEND = I / 2 % 2,
-    TINT = I / 4 % 2,
-    OP = I / 8 % OP_COUNT,
-    SRC = I / (8 * OP_COUNT) % SRC_COUNT,
-    T32 = I / (8 * OP_COUNT * SRC_COUNT)
-  };
-  typedef typename std::conditional<T32 != 0, Pix32, Pix16>::type P;
-  static void Run(PaintRowFn *table) {
-    table[I] = MemPaint_Row<P, SRC, OP, TINT, BLEND, TRANS>;
-    MemPaint_Fill<I + 1>::Run(table);
+struct MemPaint_Portable {
+  typedef MemPaint_Key<I> K;
+  typedef typename std::conditional<K::T32 != 0, Pix32, Pix16>::type P;
+  static void Set(PaintRowFn *table) {
+    table[I] = MemPaint_Row<P, K::SRC, K::OP, K::TINT, K::BLEND, K::TRANS>;
   }
-};
-template <>
-struct MemPaint_Fill<ROW_TABLE_SIZE> {
-  static void Run(PaintRowFn *) {}
 };
 
 /* One table per path: the portable rows, then SSE2 over a copy of them, then
@@ -303,7 +291,7 @@ static void MemPaint_CheckProcessor(void) {
 
 static PaintRowFn MemPaint_Select(int type32, int src, int op, int tint, int blend, int trans) {
   if (!MemPaint.Built) {
-    MemPaint_Fill<0>::Run(MemPaint.Rows[MEMIMG_PATH_PORTABLE]);
+    MemPaint_FillTable<MemPaint_Portable>(MemPaint.Rows[MEMIMG_PATH_PORTABLE]);
     memcpy(MemPaint.Rows[MEMIMG_PATH_SSE2], MemPaint.Rows[MEMIMG_PATH_PORTABLE],
            sizeof(MemPaint.Rows[0]));
     MemPaintSse2_Fill(MemPaint.Rows[MEMIMG_PATH_SSE2]);

@@ -11,6 +11,8 @@
 
 #include <stdint.h>
 
+#include <utility>
+
 /* ---- resolved operations and source kinds -------------------------------- */
 
 enum {
@@ -50,6 +52,30 @@ enum { ROW_TABLE_SIZE = 2 * SRC_COUNT * OP_COUNT * 2 * 2 * 2 };
 
 static inline int MemPaint_Index(int type32, int src, int op, int tint, int blend, int trans) {
   return ((((type32 * SRC_COUNT + src) * OP_COUNT + op) * 2 + tint) * 2 + blend) * 2 + trans;
+}
+
+/* The row kind at table index I, the inverse of MemPaint_Index. */
+template <int I>
+struct MemPaint_Key {
+  enum {
+    TRANS = I % 2,
+    BLEND = I / 2 % 2,
+    TINT = I / 4 % 2,
+    OP = I / 8 % OP_COUNT,
+    SRC = I / (8 * OP_COUNT) % SRC_COUNT,
+    T32 = I / (8 * OP_COUNT * SRC_COUNT)
+  };
+};
+
+/* Runs Maker<I>::Set(table) for every index of the row table; each path's
+ * Maker decides which entries it has a row for. */
+template <template <int> class Maker, int... I>
+inline void MemPaint_FillEach(PaintRowFn *table, std::integer_sequence<int, I...>) {
+  (Maker<I>::Set(table), ...);
+}
+template <template <int> class Maker>
+inline void MemPaint_FillTable(PaintRowFn *table) {
+  MemPaint_FillEach<Maker>(table, std::make_integer_sequence<int, ROW_TABLE_SIZE>());
 }
 
 /* Each overwrites the entries of `table` it has a vector row for and leaves

@@ -12,7 +12,7 @@
 #define MEMPAINT_AVX2 1
 #include "memimg_paint_vector.h"
 
-void MemPaintAvx2_Fill(PaintRowFn *table) { Vec_Fill<0>::Run(table); }
+void MemPaintAvx2_Fill(PaintRowFn *table) { MemPaint_FillTable<Vec_Maker>(table); }
 #else
 void MemPaintAvx2_Fill(PaintRowFn *) {}
 #endif

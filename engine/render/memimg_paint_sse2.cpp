@@ -11,7 +11,7 @@
 #define MEMPAINT_AVX2 0
 #include "memimg_paint_vector.h"
 
-void MemPaintSse2_Fill(PaintRowFn *table) { Vec_Fill<0>::Run(table); }
+void MemPaintSse2_Fill(PaintRowFn *table) { MemPaint_FillTable<Vec_Maker>(table); }
 #else
 void MemPaintSse2_Fill(PaintRowFn *) {}
 #endif

@@ -497,26 +497,14 @@ constexpr bool Vec_Handles(int t32, int src, int op, int blend) {
 }
 
 template <int I>
-struct Vec_Fill {
-  enum {
-    TRANS = I % 2,
-    BLEND = I / 2 % 2,
-    TINT = I / 4 % 2,
-    OP = I / 8 % OP_COUNT,
-    SRC = I / (8 * OP_COUNT) % SRC_COUNT,
-    T32 = I / (8 * OP_COUNT * SRC_COUNT)
-  };
-  static void Run(PaintRowFn *table) {
-    if constexpr (Vec_Handles(T32, SRC, OP, BLEND)) {
-      typedef typename std::conditional<T32 != 0, Vec32, Vec16>::type X;
-      table[I] = Vec_Row<X, SRC, OP, TINT, BLEND, TRANS>;
+struct Vec_Maker {
+  typedef MemPaint_Key<I> K;
+  static void Set(PaintRowFn *table) {
+    if constexpr (Vec_Handles(K::T32, K::SRC, K::OP, K::BLEND)) {
+      typedef typename std::conditional<K::T32 != 0, Vec32, Vec16>::type X;
+      table[I] = Vec_Row<X, K::SRC, K::OP, K::TINT, K::BLEND, K::TRANS>;
     }
-    Vec_Fill<I + 1>::Run(table);
   }
-};
-template <>
-struct Vec_Fill<ROW_TABLE_SIZE> {
-  static void Run(PaintRowFn *) {}
 };
 
 }  // namespace

@@ -15,11 +15,17 @@ GAME_LAYOUT=$(python3 "$GAME_SCREEN_PY" layout) || {
 }
 eval "$GAME_LAYOUT"
 
-# game_start BIN: runs BIN/pimorakuDX.exe in BIN (DATA/ and MUSIC/ are
+# game_start BIN [EXE]: runs BIN/pimorakuDX.exe (or BIN/EXE) in BIN (DATA/ and MUSIC/ are
 # there) and waits up to 20 s for its window and the title screen.
 game_start() {
-  local bin=$1
-  (cd "$bin" && exec "$GAME_WINE" ./pimorakuDX.exe) >"${GAME_OUT:-/dev/null}" 2>&1 &
+  game_start_window "$@" && game_wait_kind title 15
+}
+
+# game_start_window BIN [EXE]: the same, but waits only for the window;
+# EXE (in BIN) is the game under another name, pimorakuDX.exe by default.
+game_start_window() {
+  local bin=$1 exe=${2:-pimorakuDX.exe}
+  (cd "$bin" && exec "$GAME_WINE" "./$exe") >"${GAME_OUT:-/dev/null}" 2>&1 &
   GAME_PID=$!
   local i
   for i in $(seq 200); do
@@ -30,8 +36,25 @@ game_start() {
   done
   [ -n "$GAME_WINDOW" ] || return 1
   game_locate
-  game_wait_kind title 15
 }
+
+# game_private_folder BIN DIR: DIR becomes a folder to run the game in
+# (its log and anything else it writes stay there): pimorakuDX.exe, and
+# DATA/ and MUSIC/ holding links to BIN's files, so that a test may replace
+# any one of them.
+game_private_folder() {
+  local bin=$1 dir=$2 sub f
+  mkdir -p "$dir" || return 1
+  ln -sf "$bin/pimorakuDX.exe" "$dir/pimorakuDX.exe" || return 1
+  for sub in DATA MUSIC; do
+    mkdir -p "$dir/$sub" && ln -sf "$bin/$sub"/* "$dir/$sub/" || return 1
+  done
+}
+
+# game_close BIN: WM_CLOSE to the window of class "pimorakuDX", posted from
+# BIN/window_app.exe: Wine's unmanaged windows take no close request from
+# the X side (xdotool windowclose leaves the game running).
+game_close() { "$GAME_WINE" "$1/window_app.exe" close; }
 
 # The client area inside the frame that Wine draws: borders are equal on
 # the left, right and bottom; the caption takes the rest at the top.
@@ -98,6 +121,26 @@ game_read() {
   game_shot "ppm:$f"
   python3 "$GAME_SCREEN_PY" "$1" "$f" ${2:+"$2"}
   rm -f "$f"
+}
+
+# game_summary: reads everything from one fresh capture into GAME_KIND,
+# GAME_BOARD, GAME_TEXT1, GAME_TEXT2, GAME_BUTTON and GAME_PAPER (see
+# game-screen.py summary): one reader run instead of one per value.
+game_summary() {
+  read -r GAME_KIND GAME_BOARD GAME_TEXT1 GAME_TEXT2 GAME_BUTTON GAME_PAPER <<<"$(game_read summary)"
+}
+
+# game_wait_until SECONDS CONDITION: reads the screen until the shell
+# condition over the GAME_ values of game_summary holds; 1 when it did not
+# within SECONDS.
+game_wait_until() {
+  local end=$((SECONDS + $1))
+  while :; do
+    game_summary
+    eval "$2" && return 0
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
 }
 
 # game_wait_kind KIND SECONDS: until the screen shows KIND.

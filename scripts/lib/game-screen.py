@@ -8,6 +8,9 @@ game/layout.def.
   game-screen.py text SHOT N  white glyph pixels on text line N (1 or 2)
   game-screen.py kind SHOT    title, board, credits or other
   game-screen.py button SHOT  orange pixels where the button is drawn
+  game-screen.py summary SHOT all of these from one capture, on one line:
+                              kind, board, text 1, text 2, button, and the
+                              board's paper pixels in its lower two rows
   game-screen.py layout       the layout table as LAYOUT_NAME=VALUE lines,
                               for the shell scripts to eval
 """
@@ -67,7 +70,12 @@ def pixel(px, x, y):
 
 
 def count(px, x0, y0, x1, y1, test):
-    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(*pixel(px, x, y)))
+    """Pixels of the box [x0, x1) x [y0, y1) that pass test(r, g, b)."""
+    n = 0
+    for y in range(y0, y1):
+        row = px[(y * W + x0) * 3:(y * W + x1) * 3]
+        n += sum(1 for r, g, b in zip(row[0::3], row[1::3], row[2::3]) if test(r, g, b))
+    return n
 
 
 def is_red(r, g, b):
@@ -112,14 +120,19 @@ def text(px, line):
     return count(px, L['TEXT_LEFT'], top, W - L['TEXT_LEFT'], top + height, is_white)
 
 
+def paper(px):
+    """Paper pixels in the board's lower two rows of cells, which the frame
+    never covers."""
+    return count(px, L['CELL_COL1_LEFT'], L['CELL_ROW2_TOP'], L['CELL_COL3_RIGHT'] + 1,
+                 L['CELL_ROW3_BOTTOM'] + 1, is_paper)
+
+
 def kind(px):
     pink = count(px, 0, 0, W, TITLE_LOGO_BOTTOM,
                  lambda r, g, b: r > 200 and 70 < g < 140 and 110 < b < 180)
     if pink > 150:
         return 'title'
-    # the board's lower two rows of cells, which the frame never covers
-    if count(px, L['CELL_COL1_LEFT'], L['CELL_ROW2_TOP'], L['CELL_COL3_RIGHT'] + 1,
-             L['CELL_ROW3_BOTTOM'] + 1, is_paper) > 2000:
+    if paper(px) > 2000:
         return 'board'
     dark = count(px, 0, 0, W, H, lambda r, g, b: r + g + b < 30)
     if dark > W * H * 8 // 10 and count(px, 0, 0, W, H, is_white) > 20:
@@ -143,6 +156,8 @@ def main():
         print(button(px))
     elif what == 'kind':
         print(kind(px))
+    elif what == 'summary':
+        print(kind(px), board(px), text(px, '1'), text(px, '2'), button(px), paper(px))
     else:
         sys.exit(__doc__)
 

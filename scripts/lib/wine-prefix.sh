@@ -4,7 +4,10 @@
 # a window manager), no crash dialog (otherwise a crash hangs on the
 # invisible screen instead of printing a backtrace), and the engine's default
 # face "ＭＳ ゴシック" replaced by IPAGothic (fonts-ipafont-gothic), so text
-# renders with a Japanese outline font whatever fontconfig would pick.
+# renders with a Japanese outline font whatever fontconfig would pick; and
+# Direct3D without its threaded command stream, whose thread busy-waits
+# between frames: an idle 60 Hz hardware frame loop took 3.2 s of CPU per
+# 3 s with it and 0.3 s without.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 . "$ROOT/scripts/lib/common.sh"
@@ -28,6 +31,7 @@ for app in test_window_live.exe test_lifecycle.exe exit_probe.exe; do
   DISPLAY= "$WINE" reg add "HKCU\\Software\\Wine\\AppDefaults\\$app\\Explorer" /v Desktop /d zemlo /f \
     >/dev/null 2>&1
 done
+DISPLAY= "$WINE" reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f >/dev/null 2>&1
 DISPLAY= "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v zemlo /d 1024x768 /f >/dev/null 2>&1
 # The face name is not ASCII: regedit reads it from a UTF-16 file.
 REG="$WINEPREFIX/zemlo-fonts.reg"
@@ -40,4 +44,5 @@ DISPLAY= "$WINE" regedit /S "Z:${REG//\//\\}" >/dev/null 2>&1
 wineserver -w
 grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" || die "Wine prefix settings were not stored"
 grep -q 'IPAGothic' "$WINEPREFIX/user.reg" || die "Wine prefix font replacement was not stored"
+grep -q '"csmt"=dword:00000000' "$WINEPREFIX/user.reg" || die "Wine prefix Direct3D setting was not stored"
 echo "$SUM" >"$STAMP"

@@ -51,7 +51,8 @@ struct HardwareEngine {
   std::string folder;
   char previous[FOLDER_TEXT_SIZE];
   ColorFormat format;
-  HardwareEngine(const ColorFormat &f, int direct3d = 1, int window = 1) : format(f) {
+  HardwareEngine(const ColorFormat &f, int direct3d = 1, int window = 1, int bits = 16)
+      : format(f) {
     folder = MakeTempFolder("display-hw");
     Sys_GetWorkingFolder(previous, sizeof(previous));
     Sys_SetWorkingFolder(folder.c_str());
@@ -61,7 +62,7 @@ struct HardwareEngine {
     DisplayState.NoDirect3D = 0;
     DispSys_SetHeadlessDevice(&format, direct3d);
     ChangeWindowMode(window);
-    REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
+    REQUIRE(SetScreenMode(256, 160, bits, 60) == 0);
     REQUIRE(InitializeEngine() == 0);
   }
   ~HardwareEngine() {
@@ -233,6 +234,9 @@ TEST_CASE("the test picture in hardware mode equals software mode") {
     CAPTURE(run.window);
     HardwareEngine e(run.format, 1, run.window);
     REQUIRE(DisplayState.SoftwareRenderMode == 0);
+    /* The stand-in device rasterises nothing: the picture's graphs stay 2D
+     * here (the Wine tests draw it through Direct3D). */
+    SetTexturesWanted(0);
     REQUIRE(WritePictureFiles(e.folder.c_str()) == 0);
     REQUIRE(DrawTestPicture(e.folder.c_str()) == 0);
     std::vector<uint32_t> drawn = ReadBackSurface();
@@ -277,7 +281,8 @@ TEST_CASE("every blend mode through the locked-surface bracket equals the softwa
     HardwareEngine e(screen);
     REQUIRE(DisplayState.SoftwareRenderMode == 0);
     REQUIRE(WritePictureFiles(e.folder.c_str()) == 0);
-    const int graph = LoadImageFile((e.folder + "/ring.bmp").c_str(), 0);
+    /* The 2D path: the no-texture flag keeps the graph off Direct3D. */
+    const int graph = LoadImageFile((e.folder + "/ring.bmp").c_str(), 1);
     REQUIRE(graph >= 0);
     REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
     const DisplayStateRecord *d = &DisplayState;
@@ -376,7 +381,9 @@ TEST_CASE("every blend mode through the locked-surface bracket equals the softwa
 TEST_CASE("a rebuild re-makes the surfaces and the graphs keep their pixels") {
   HardwareEngine e(kRgb565);
   REQUIRE(WritePictureFiles(e.folder.c_str()) == 0);
-  const int graph = LoadImageFile((e.folder + "/gradient.bmp").c_str(), 0);
+  /* A 2D graph: the stand-in rasterises no textures (texture stores across
+   * a rebuild are checked with the texture pieces). */
+  const int graph = LoadImageFile((e.folder + "/gradient.bmp").c_str(), 1);
   REQUIRE(graph >= 0);
   SetDrawTarget(ZEMLO_BACK_SCREEN);
   ClearDrawTarget();
@@ -390,6 +397,78 @@ TEST_CASE("a rebuild re-makes the surfaces and the graphs keep their pixels") {
   ClearDrawTarget();
   DrawImage(10, 10, graph, 0);
   CHECK(ReadBackSurface() == before);
+}
+
+TEST_CASE("8-bit colours are palette entries: the nearest, the lowest of equals, its components") {
+  DisplayStateRecord *d = &DisplayState;
+  d->SoftwareRenderMode = 0;
+  d->TargetColorBits = 8;
+  d->PaletteEntriesSet = 0; /* the built-in table */
+  CHECK(MakeColorInternal(0, 0, 0) == 0);
+  CHECK(MakeColorInternal(255, 255, 255) == 255);
+  CHECK(MakeColorInternal(128, 128, 128) == 160);
+  int r, g, b;
+  for (uint32_t i = 0; i < 256; i++) { /* each entry is found again, or an earlier equal one */
+    REQUIRE(GetColorComponents(i, &r, &g, &b) == 0);
+    const uint32_t found = MakeColorInternal(r, g, b);
+    int r2, g2, b2;
+    GetColorComponents(found, &r2, &g2, &b2);
+    CHECK(found <= i);
+    CHECK((r2 == r && g2 == g && b2 == b));
+  }
+  CHECK(GetColorComponents(256, &r, &g, &b) == -1);
+
+  /* Equally near entries: the lowest index wins. */
+  for (int i = 0; i < 256; i++) memset(d->PaletteEntries[i], 255, 3);
+  const uint8_t lower[4] = {100, 0, 0, 0}, upper[4] = {102, 0, 0, 0};
+  memcpy(d->PaletteEntries[20], lower, 4);
+  memcpy(d->PaletteEntries[21], upper, 4);
+  memcpy(d->PaletteEntries[200], lower, 4);
+  d->PaletteEntriesSet = 1;
+  CHECK(MakeColorInternal(101, 0, 0) == 20);
+  CHECK(MakeColorInternal(102, 0, 0) == 21);
+  CHECK(MakeColorInternal(100, 0, 0) == 20);
+  REQUIRE(GetColorComponents(21, &r, &g, &b) == 0);
+  CHECK((r == 102 && g == 0 && b == 0));
+
+  d->PaletteEntriesSet = 0;
+  d->TargetColorBits = 16;
+  CHECK(MakeColorInternal(255, 255, 255) != 255); /* a pixel format again */
+}
+
+TEST_CASE("an 8-bit display: palette on the screens, kept through a rebuild, gone at the end") {
+  DisplayStateRecord *d = &DisplayState;
+  {
+    /* No Direct3D device renders at 8 bits: start-up falls back to software
+     * mode, where colours are pixel values again and no palette is left. */
+    HardwareEngine e(Format(8, 0, 0, 0), 1, 1, 8);
+    CHECK(d->SoftwareRenderMode == 1);
+    CHECK(d->Palette == nullptr);
+    CHECK(MakeColor(255, 255, 255) == 0xFFFFFFFFu);
+  }
+  HardwareEngine e(kRgb565);
+  CHECK(d->Palette == nullptr); /* 16 bits: none */
+  /* The same screens taken as 8-bit ones, as a display of an old card that
+   * renders at 8 bits would have them. */
+  d->ScreenColorBits = d->TargetColorBits = 8;
+  REQUIRE(Display_CreatePalette() == 0);
+  REQUIRE(d->Palette != nullptr);
+  uint8_t entries[256][4];
+  REQUIRE(DispSys_GetPaletteEntries(d->Palette, entries) == 0);
+  CHECK(memcmp(entries[0], "\x00\x00\x00\x00", 4) == 0);
+  CHECK(memcmp(entries[160], "\x80\x80\x80\x00", 4) == 0);
+  CHECK(memcmp(entries[255], "\xff\xff\xff\x00", 4) == 0);
+  CHECK(MakeColor(128, 128, 128) == 160u);
+  Display_ReleasePalette(1); /* a rebuild: the entries stay */
+  CHECK(d->Palette == nullptr);
+  CHECK(d->PaletteEntriesSet == 1);
+  REQUIRE(Display_CreatePalette() == 0);
+  uint8_t again[256][4];
+  REQUIRE(DispSys_GetPaletteEntries(d->Palette, again) == 0);
+  CHECK(memcmp(entries, again, sizeof(entries)) == 0);
+  Display_ReleasePalette(0); /* shut-down: the next start takes the built-in table */
+  CHECK(d->PaletteEntriesSet == 0);
+  d->ScreenColorBits = d->TargetColorBits = 16;
 }
 
 #endif

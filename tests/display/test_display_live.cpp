@@ -17,6 +17,7 @@
 #include "display/display.h"
 #include "graphics/surface2d.h"
 #include "graphics/graph.h"
+#include "graphics/texture_piece.h"
 #include "picture_script.h"
 #include "test_support.h"
 #include "window/window.h"
@@ -149,11 +150,12 @@ TEST_CASE("a frame loop is paced near the refresh rate and sleeps, in both modes
     /* 60 Hz: 3 s. Loose bounds against a busy machine. */
     CHECK(wall > 2400);
     CHECK(wall < 6000);
-    /* Software mode sleeps most of each frame. In hardware mode under Wine
-     * the blits and fills run through wined3d on Mesa's llvmpipe, which
-     * keeps about one core busy whatever the pacing does: only the pacing
-     * is checked there (the CPU time is reported above). */
-    if (software) CHECK(cpu < wall * 0.4);
+    /* Both modes sleep most of each frame: the whole process (wined3d's
+     * and llvmpipe's threads included) uses a small part of one core,
+     * measured here about 11 % in hardware mode and 6 % in software mode.
+     * (Wine's threaded command stream would spin a core of its own between
+     * frames: the test prefix turns it off, see scripts/lib/wine-prefix.sh.) */
+    CHECK(cpu < wall * 0.4);
   }
 }
 
@@ -190,22 +192,32 @@ TEST_CASE("a display change rebuilds the software display and reloads the graphs
   CHECK(PresentScreen() == 0);
 }
 
-/* The pixels of a 2D graph on its DirectDraw surface. */
+/* The pixels of a graph's first store: a 2D graph's DirectDraw surface or
+ * a texture graph's first texture (its graph-sized corner). */
 static std::vector<uint8_t> SurfaceGraphPixels(int graph) {
   EnterApiLock();
   GraphRecord *g = GetGraphRecord(graph);
   std::vector<uint8_t> out;
-  SurfaceImage *s = g ? GetSurfaceImage(GetSurface2D(g->PieceHandles[0])->SurfaceImage) : nullptr;
+  int32_t image = -1;
+  if (g && g->PieceCount > 0) {
+    if (g->Kind.TexturedFlag) {
+      TexturePiece *p = GetTexturePiece(g->PieceHandles[0]);
+      image = p ? p->SurfaceImage : -1;
+    } else {
+      Surface2D *e = GetSurface2D(g->PieceHandles[0]);
+      image = e ? e->SurfaceImage : -1;
+    }
+  }
+  SurfaceImage *s = GetSurfaceImage(image);
   int32_t pitch;
   void *pixels;
-  if (s && s->Surface &&
-      LockSurfaceImage(GetSurface2D(g->PieceHandles[0])->SurfaceImage, &pitch, &pixels, 0, nullptr,
-                       nullptr) == 0) {
-    const size_t row = (size_t)s->Width * DisplayState.ScreenFormat.BytesPerPixel;
-    for (int y = 0; y < s->Height; y++)
+  const ColorFormat *format = nullptr;
+  if (s && s->Surface && LockSurfaceImage(image, &pitch, &pixels, 0, nullptr, &format) == 0) {
+    const size_t row = (size_t)g->Width * format->BytesPerPixel;
+    for (int y = 0; y < g->Height; y++)
       out.insert(out.end(), (uint8_t *)pixels + (size_t)y * pitch,
                  (uint8_t *)pixels + (size_t)y * pitch + row);
-    UnlockSurfaceImage(GetSurface2D(g->PieceHandles[0])->SurfaceImage, nullptr);
+    UnlockSurfaceImage(image, nullptr);
   }
   LeaveApiLock();
   return out;
@@ -215,13 +227,21 @@ TEST_CASE("a display change in hardware mode re-makes the surfaces and the graph
   LiveDisplay d;
   REQUIRE(DisplayState.SoftwareRenderMode == 0);
   REQUIRE(WritePictureFiles(d.folder.c_str()) == 0);
+  /* A 2D graph (no-texture flag) and a texture graph of the same file. */
+  int flat = LoadImageFile("gradient.bmp", 1);
   int graph = LoadImageFile("gradient.bmp", 0);
+  REQUIRE(flat >= 0);
   REQUIRE(graph >= 0);
+  REQUIRE(GetGraphRecord(graph)->Kind.TexturedFlag == 1);
+  REQUIRE(GetGraphRecord(flat)->Kind.TexturedFlag == 0);
+  std::vector<uint8_t> beforeFlat = SurfaceGraphPixels(flat);
   std::vector<uint8_t> before = SurfaceGraphPixels(graph);
-  REQUIRE(before.size() == 64u * 48u * DisplayState.ScreenFormat.BytesPerPixel);
+  REQUIRE(beforeFlat.size() == 64u * 48u * DisplayState.ScreenFormat.BytesPerPixel);
+  REQUIRE(before.size() >= 64u * 48u * 2u);
   SendMessageA((HWND)WindowState.MainWindow, WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
   CHECK(DisplayState.BackSurface != nullptr);
   CHECK(Direct3DStarted() == 1);
+  CHECK(SurfaceGraphPixels(flat) == beforeFlat);
   CHECK(SurfaceGraphPixels(graph) == before);
   std::vector<std::string> log = LogLines(d.folder);
   CHECK(HasLine(log, "Ｄｉｒｅｃｔ３Ｄオブジェクトは正常に取得されました"));

@@ -186,20 +186,23 @@ TEST_CASE("an archive scrambled with the fallback key opens too") {
   CHECK(ReadInput("DATA\\Sub\\inner.txt") == "inner");
 }
 
+/* The names a listing gives, folders with a "/", or "<none>". */
+static std::string ListEntries(const char *pattern) {
+  std::string names;
+  FileEntryInfo info;
+  FindHandle f = FindFirstEntry(pattern, &info);
+  if (f == FIND_HANDLE_NONE) return "<none>";
+  do {
+    names += std::string(info.Name) + (info.DirFlag ? "/" : "") + " ";
+  } while (FindNextEntry(f, &info) == 0);
+  CloseEntryFind(f);
+  return names;
+}
+
 TEST_CASE("archive listings walk folders and match wildcards") {
   FileLayerFixture fx("arc-list");
   WriteArchive(fx.Path("DATA.ZPK"), BuildArchiveImage(SampleTree(), 1));
-  auto list = [](const char *pattern) {
-    std::string names;
-    FileEntryInfo info;
-    FindHandle f = FindFirstEntry(pattern, &info);
-    if (f == FIND_HANDLE_NONE) return std::string("<none>");
-    do {
-      names += std::string(info.Name) + (info.DirFlag ? "/" : "") + " ";
-    } while (FindNextEntry(f, &info) == 0);
-    CloseEntryFind(f);
-    return names;
-  };
+  auto list = ListEntries;
   CHECK(list("DATA\\*") ==
         "./ back.png Mixed.Txt " + kSjisName + " " + kSjisPair + " rep.bin Sub/ ");
   CHECK(list("DATA\\sub\\*") == "./ ../ inner.txt Deep/ ");
@@ -445,6 +448,43 @@ TEST_CASE("damaged archives fail the open or the read, never more") {
   SetU32(loop, entry(2) + ZPK_E_DATA, 0);
   WriteArchive(fx.Path("DATA.ZPK"), loop);
   CHECK(ReadInput("DATA\\S\\S\\S\\S\\a.txt") == noise);
+}
+
+/* Another packer may put the directory table before the file table. An
+ * empty folder whose entries would come last then has its empty entry range
+ * start exactly at the end of the information block: a range that still
+ * lies in the block. One byte further it does not. */
+TEST_CASE("an empty folder whose entries start at the end of the information block") {
+  FileLayerFixture fx("arc-empty-end");
+  std::vector<unsigned char> ours =
+      BuildArchiveImage(Folder("", {File("a.txt", "aa"), Folder("E", {})}), 0);
+  const size_t info = U32(ours, ZPK_H_INFO_OFFSET), infoSize = U32(ours, ZPK_H_INFO_SIZE);
+  const size_t fileTable = U32(ours, ZPK_H_FILE_TABLE), dirTable = U32(ours, ZPK_H_DIRECTORY_TABLE);
+  /* names, then the directory table, then the file table */
+  std::vector<unsigned char> theirs(ours.begin(), ours.begin() + (long)(info + fileTable));
+  theirs.insert(theirs.end(), ours.begin() + (long)(info + dirTable), ours.end());
+  theirs.insert(theirs.end(), ours.begin() + (long)(info + fileTable),
+                ours.begin() + (long)(info + dirTable));
+  REQUIRE(theirs.size() == ours.size());
+  const uint32_t newFileTable = (uint32_t)(fileTable + infoSize - dirTable);
+  SetU32(theirs, ZPK_H_FILE_TABLE, newFileTable);
+  SetU32(theirs, ZPK_H_DIRECTORY_TABLE, (uint32_t)fileTable);
+  /* E's record, the second: no entries, and they would start at the block's end */
+  const size_t eRecord = info + fileTable + ZPK_DIRECTORY_SIZE;
+  REQUIRE(U32(theirs, eRecord + ZPK_D_COUNT) == 0);
+  REQUIRE(newFileTable + U32(theirs, eRecord + ZPK_D_FIRST) == infoSize);
+
+  WriteArchive(fx.Path("DATA.ZPK"), theirs);
+  CHECK(ListEntries("DATA\\*") == "./ a.txt E/ ");
+  CHECK(ListEntries("DATA\\E\\*") == "./ ../ ");
+  CHECK(ReadInput("DATA\\a.txt") == "aa");
+  CHECK(ReadInput("DATA\\E\\a.txt") == "<fail>");
+
+  CloseUnusedArchives();
+  SetU32(theirs, eRecord + ZPK_D_FIRST, U32(theirs, eRecord + ZPK_D_FIRST) + 1);
+  WriteArchive(fx.Path("DATA.ZPK"), theirs);
+  CHECK(ListEntries("DATA\\E\\*") == "<none>");
+  CHECK(ListEntries("DATA\\*") == "./ a.txt E/ ");
 }
 
 TEST_CASE("a full archive table closes unused archives, and without any fails the lookup") {

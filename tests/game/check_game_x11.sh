@@ -14,8 +14,15 @@
 #   misclick      clicks between cells, on an occupied cell and a button
 #                 held from the title place nothing
 #   escape        Escape during a match ends the program with 0 within 2 s
+#   modes         the game starts in hardware mode (Direct3D in its log) and,
+#                 with Direct3D forced to fail, in software mode; the title
+#                 and a new board are the same pictures in both
 #   close-title, close-match, close-quip, close-credits
 #                 closing the window there ends the program with 0 within 2 s
+#   whole-game    with the engine's log switched on (a test-only setting):
+#                 a won match with the whole credits roll, a lost and a drawn
+#                 match in one run, then End; the log's report of the memory
+#                 still allocated at shut-down lists nothing
 # The computer's moves come from match_script.exe (the game's own turn
 # functions), so the expected marks are the game's rules, not a copy.
 set -u
@@ -41,11 +48,18 @@ fail() {
   exit 1
 }
 
-# Where the game's computer will answer the player's cells: sets COMPUTER
-# (cells in order), QUIPS and RESULT.
+# Where the game's computer will answer the player's cells (matches of one
+# run separated by "/"): keeps match_script's answer and sets the first
+# match's COMPUTER (cells in order), QUIPS and RESULT.
 plan() {
+  PLAN=$("$GAME_WINE" "$BIN/match_script.exe" "$@" | tr -d '\r') || fail "match_script $*"
+  plan_match 1
+}
+
+# plan_match N: COMPUTER, QUIPS and RESULT of the plan's match N.
+plan_match() {
   local out
-  out=$("$GAME_WINE" "$BIN/match_script.exe" "$@" | tr -d '\r') || fail "match_script $*"
+  out=$(echo "$PLAN" | awk -v n="$1" 'BEGIN { m = 1 } m == n { print } /^result / { m++ }')
   COMPUTER=($(echo "$out" | awk 'NF == 2 && $1 ~ /^[0-9]+$/ {print $1}'))
   QUIPS=($(echo "$out" | awk 'NF == 2 && $1 ~ /^[0-9]+$/ {print $2}'))
   RESULT=$(echo "$out" | sed -n 's/^result //p')
@@ -98,6 +112,44 @@ play_cells() {
   done
 }
 
+# A match from Start on the title to the title again: play_match CELLS WANT
+# CREDITS, with the plan of this match set; WANT is its result (player,
+# computer or draw); after a win the credits are cut with Escape (CREDITS
+# "cut") or roll to their end ("full").
+play_match() {
+  local cells=($1) want=$2 credits=$3
+  [ "$RESULT" = "$want" ] || fail "match_script says $RESULT for ${cells[*]}"
+  start_match
+  play_cells "${cells[@]}"
+  if [ "$want" = computer ]; then
+    game_click $(game_button_point) # past the last quip to the result
+  fi
+  game_wait_board "$BOARD" 5 || fail "final board $(game_read board), want $BOARD"
+  sleep 0.5
+  expect_text 1 yes
+  if [ "$want" = player ]; then
+    expect_text 2 no
+    # Five seconds on the result, then the credits roll by themselves.
+    game_wait_kind credits 10 || fail "no credits after the win"
+    local wait_button=2
+    if [ "$credits" = cut ]; then
+      sleep 1
+      press_escape
+    else
+      wait_button=40 # 304 frames of about 100 ms
+    fi
+    # The credits give way to the button (cut short, at once; they would
+    # otherwise roll for 30 s).
+    for _ in $(seq $((wait_button * 5))); do [ "$(game_read button)" -gt 500 ] && break; sleep 0.2; done
+    [ "$(game_read button)" -gt 500 ] || fail "no button after the credits ($credits)"
+    game_click $(game_button_point)
+  else
+    expect_text 2 yes
+    game_click $(game_button_point)
+  fi
+  game_wait_kind title 10 || fail "no title after the match"
+}
+
 # The game ends (window closed or End) with exit code 0 within $1 s.
 expect_exit() {
   game_wait_exit "$1" || fail "still running $1 s later"
@@ -111,10 +163,8 @@ press_escape() {
   xdotool keyup Escape
 }
 
-# WM_CLOSE to the window of class "pimorakuDX", posted from a Windows
-# program: Wine's unmanaged windows take no close request from the X side
-# (xdotool windowclose leaves the game running).
-close_window() { "$GAME_WINE" "$BIN/window_app.exe" close || fail "no window to close"; }
+# WM_CLOSE to the game's window (see game_close).
+close_window() { game_close "$BIN" || fail "no window to close"; }
 
 case "$SCENARIO" in
   title-end)
@@ -160,39 +210,77 @@ case "$SCENARIO" in
     ;;
   win | lose | draw)
     case "$SCENARIO" in
-      win) cells=(5 9 3 6) want=player ;;
-      lose) cells=(1 9 3) want=computer ;;
-      draw) cells=(1 9 8 3 4) want=draw ;;
+      win) cells="5 9 3 6" want=player ;;
+      lose) cells="1 9 3" want=computer ;;
+      draw) cells="1 9 8 3 4" want=draw ;;
     esac
-    plan "${cells[@]}"
-    [ "$RESULT" = "$want" ] || fail "match_script says $RESULT for ${cells[*]}"
+    plan $cells
     start_game
-    start_match
-    play_cells "${cells[@]}"
-    if [ "$SCENARIO" = lose ]; then
-      game_click $(game_button_point) # past the last quip to the result
-    fi
-    game_wait_board "$BOARD" 5 || fail "final board $(game_read board), want $BOARD"
-    sleep 0.5
-    expect_text 1 yes
-    if [ "$SCENARIO" = win ]; then
-      expect_text 2 no
-      # Five seconds on the result, then the credits roll by themselves.
-      game_wait_kind credits 10 || fail "no credits after the win"
-      sleep 1
-      press_escape
-      # Cut short, the credits give way to the button at once (they would
-      # otherwise roll for 30 s).
-      for _ in $(seq 10); do [ "$(game_read button)" -gt 500 ] && break; sleep 0.2; done
-      [ "$(game_read button)" -gt 500 ] || fail "Escape did not cut the credits"
-      game_click $(game_button_point)
-    else
-      expect_text 2 yes
-      game_click $(game_button_point)
-    fi
-    game_wait_kind title 10 || fail "no title after the match"
+    play_match "$cells" "$want" cut
     game_click $(game_end_point)
     expect_exit 2
+    ;;
+  whole-game)
+    # Each match's cells, in the order played, and the ending they reach
+    # from where the generator stands after the matches before.
+    matches=("5 9 3 6" "1 9 3" "1 9 8 3 4")
+    wants=(player computer draw)
+    plan ${matches[0]} / ${matches[1]} / ${matches[2]}
+    run="$work/run"
+    game_private_folder "$BIN" "$run" || fail "cannot make the game's folder"
+    export PIMORAKUDX_TEST_LOG=1
+    game_start "$run" || fail "the title did not come up: $(cat "$GAME_OUT")"
+    unset PIMORAKUDX_TEST_LOG
+    for i in 0 1 2; do
+      plan_match $((i + 1))
+      play_match "${matches[$i]}" "${wants[$i]}" full
+    done
+    game_click $(game_end_point)
+    expect_exit 5
+    python3 "$(dirname "$0")/check-memory-report.py" "$run/Log.txt" || fail "memory report"
+    ;;
+  modes)
+    # The game in hardware mode (its log, switched on for the test, shows
+    # the Direct3D device and no fall-back) and the same game under another
+    # name with Wine's Direct3D forced to fail, so that it falls back to
+    # software mode: the title and the new match's board are the same
+    # pictures in both.
+    hw="$work/hardware" sw="$work/software"
+    game_private_folder "$BIN" "$hw" && game_private_folder "$BIN" "$sw" ||
+      fail "cannot make the game's folders"
+    rm "$sw/pimorakuDX.exe"
+    cp "$BIN/pimorakuDX.exe" "$sw/pimorakuDX_gdi.exe"
+    "$GAME_WINE" reg add 'HKCU\Software\Wine\AppDefaults\pimorakuDX_gdi.exe\Direct3D' \
+      /v renderer /t REG_SZ /d gdi /f >/dev/null 2>&1 || fail "registry setting failed"
+    export PIMORAKUDX_TEST_LOG=1
+    for mode in hardware software; do
+      folder=$hw exe=pimorakuDX.exe
+      [ $mode = software ] && folder=$sw exe=pimorakuDX_gdi.exe
+      game_start "$folder" "$exe" || fail "$mode: the title did not come up: $(cat "$GAME_OUT")"
+      game_move 0 0
+      sleep 0.5
+      game_shot "ppm:$work/$mode-title.ppm"
+      start_match
+      game_move 0 0
+      sleep 0.3
+      game_shot "ppm:$work/$mode-board.ppm"
+      press_escape
+      expect_exit 2
+      GAME_PID=""
+    done
+    unset PIMORAKUDX_TEST_LOG
+    fallback="ソフトウエアレンダリングモードに変更します"
+    device="３Ｄデバイスの作成に成功しました"
+    hwlog=$(iconv -f CP932 -t UTF-8 "$hw/Log.txt") || fail "hardware: no readable log"
+    swlog=$(iconv -f CP932 -t UTF-8 "$sw/Log.txt") || fail "software: no readable log"
+    grep -q "$device" <<<"$hwlog" || fail "hardware: the log shows no Direct3D device"
+    grep -q "$fallback" <<<"$hwlog" && fail "hardware: the log shows the fall-back"
+    grep -q "$fallback" <<<"$swlog" || fail "software: the log shows no fall-back"
+    for screen in title board; do
+      cmp -s "$work/hardware-$screen.ppm" "$work/software-$screen.ppm" ||
+        fail "the $screen differs between hardware and software mode"
+    done
+    echo "hardware and software mode: same title and board"
     ;;
   misclick)
     plan 1

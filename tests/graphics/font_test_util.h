@@ -11,40 +11,16 @@
 
 #include <vector>
 
-#include "display/display.h"
-#include "render/memimg.h"
-#include "graphics/draw_state.h"
-#include "graphics/font.h"
+#include "font_display.h"
 #include "graphics/font_sys.h"
-#include "graphics/graph.h"
 
 /* Software mode at a colour depth with the graphics module running (text
  * screens are 2D surfaces), no fonts, default settings. */
 struct FontScope {
   explicit FontScope(int depth, int32_t cacheSize = 0) {
-    memset(&DisplayState, 0, sizeof(DisplayState));
-    DisplayState.SoftwareRenderMode = 1;
-    DisplayState.TargetColorBits = depth;
-    DisplayState.ScreenColorBits = depth;
-    DisplayState.ScreenWidth = 96;
-    DisplayState.ScreenHeight = 48;
-    /* The screen layouts of software mode, as the display start sets them. */
-    if (depth == 32)
-      SetFormatFromMasks(&DisplayState.ScreenFormat, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-    else
-      SetFormatFromMasks(&DisplayState.ScreenFormat, 16, 0xF800, 0x07E0, 0x001F, 0);
-    if (!BlendTables.Built) BuildBlendTables(0);
-    REQUIRE(StartGraphics() == 0);
-    RemoveAllFonts(); /* the default font the start made */
-    ResetFontSettings();
-    SetFontCacheSize(cacheSize);
-    DisplayState.TargetMemImg = nullptr;
+    REQUIRE(StartFontDisplay(depth, cacheSize) == 0);
   }
-  ~FontScope() {
-    DisplayState.TargetMemImg = nullptr;
-    EndGraphics();
-    memset(&DisplayState, 0, sizeof(DisplayState));
-  }
+  ~FontScope() { EndFontDisplay(); }
 };
 
 /* A glyph as the platform draws it, one level (0..16) per pixel. */
