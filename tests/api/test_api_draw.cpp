@@ -28,6 +28,7 @@ TEST_CASE("sound volume 0-255 as DirectSound attenuation") {
 
 #ifndef ZEMLO_PRODUCT
 #include "display/display.h"
+#include "graphics/graph.h"
 #include "display/display_sys.h"
 #include "display/display_surface.h"
 
@@ -54,6 +55,9 @@ struct Engine {
     REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
     REQUIRE(InitializeEngine() == 0);
     REQUIRE(DisplayState.SoftwareRenderMode == !hardware);
+    /* The stand-in device rasterises nothing: graphs stay 2D here (the Wine
+     * tests draw through Direct3D). */
+    if (hardware) SetTexturesWanted(0);
     REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
     REQUIRE(ClearDrawTarget() == 0);
   }
