@@ -91,6 +91,9 @@ static void Snd_CreateBuffers(SoundRecord *r, const WaveFormat *format, int32_t 
 
 int32_t CreateSoundFromImage(const void *image, int32_t size, int32_t bufferCount) {
   if (!SoundDeviceReady() || bufferCount > SOUND_MAX_BUFFERS) return -1;
+  /* No bytes to decode: the memory source would read through a null
+   * pointer or a negative length. */
+  if (!image || size <= 0) return WriteLogFormat("音声ファイルのＰＣＭへの変換に失敗しました");
   int32_t handle = AddSoundData(-1);
   if (handle < 0) return -1;
   SoundRecord *r = (SoundRecord *)HandleTable_Get(&Sound.Handles, handle);

@@ -248,8 +248,8 @@ static int PlayScreen(int *score) {
         PlaySoundHandle(A.MissSound, 1, 1);
       }
       if (lives == 0) return 0;
-      const int span = CATCH_SCREEN_W - CATCH_STAR_MIN_X - CATCH_STAR_SIZE;
-      starX = CATCH_STAR_MIN_X + CATCH_STAR_SIZE / 2 + (int)(NextRandom(&seed) % span);
+      const int span = CATCH_SCREEN_W - CATCH_STAR_SIZE / 2 - CATCH_STAR_MIN_X;
+      starX = CATCH_STAR_MIN_X + (int)(NextRandom(&seed) % span);
       starY = CATCH_HUD_H - CATCH_STAR_SIZE;
       waitUntil = now + CATCH_STAR_GAP_MS;
     }

@@ -28,13 +28,13 @@
 #define CATCH_PADDLE_W 48
 #define CATCH_PADDLE_H 8
 
-/* Stars fall one at a time: the first down the middle, the others at
- * CATCH_STAR_MIN_X or right of it (never where a paddle at the left edge
- * could catch them). */
+/* Stars fall one at a time: the first down the middle, the others with
+ * their middle at CATCH_STAR_MIN_X or right of it, out of reach of a paddle
+ * at the middle or further left. */
 #define CATCH_STAR_SIZE 16
-#define CATCH_STAR_MIN_X 80
-#define CATCH_FALL_PX_PER_S 150
-#define CATCH_STAR_GAP_MS 400
+#define CATCH_STAR_MIN_X 200
+#define CATCH_FALL_PX_PER_S 80
+#define CATCH_STAR_GAP_MS 800
 
 /* The title's banner and the game-over banner: a band across the screen. */
 #define CATCH_BANNER_Y 60
