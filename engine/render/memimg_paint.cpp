@@ -271,6 +271,7 @@ struct MemPaint_Portable {
  * one where it has no row of its own. */
 static struct {
   PaintRowFn Rows[MEMIMG_PATH_COUNT][ROW_TABLE_SIZE];
+  PaintGather Gather[MEMIMG_PATH_COUNT]; /* null members: the portable gather */
   int Built;
   int Checked; /* Supported read from the processor */
   int Supported[MEMIMG_PATH_COUNT];
@@ -298,6 +299,7 @@ static PaintRowFn MemPaint_Select(int type32, int src, int op, int tint, int ble
     memcpy(MemPaint.Rows[MEMIMG_PATH_AVX2], MemPaint.Rows[MEMIMG_PATH_SSE2],
            sizeof(MemPaint.Rows[0]));
     MemPaintAvx2_Fill(MemPaint.Rows[MEMIMG_PATH_AVX2]);
+    MemPaint.Gather[MEMIMG_PATH_AVX2] = MemPaintAvx2_Gather();
     MemPaint.Built = 1;
   }
   MemPaint_CheckProcessor();
@@ -485,26 +487,6 @@ static void MemPaint_ScaleMap(int32_t *map, int32_t count, int32_t skipped, int3
   }
 }
 
-/* out[i] = the source pixel of column cols[i], typed by pixel size. */
-static void MemPaint_Gather(uint8_t *out, const uint8_t *sRow, const int32_t *cols, int32_t w,
-                            int32_t sBytes) {
-  if (sBytes == 4) {
-    for (int32_t i = 0; i < w; i++) {
-      uint32_t v;
-      memcpy(&v, sRow + (intptr_t)cols[i] * 4, 4);
-      memcpy(out + (intptr_t)i * 4, &v, 4);
-    }
-  } else if (sBytes == 2) {
-    for (int32_t i = 0; i < w; i++) {
-      uint16_t v;
-      memcpy(&v, sRow + (intptr_t)cols[i] * 2, 2);
-      memcpy(out + (intptr_t)i * 2, &v, 2);
-    }
-  } else {
-    for (int32_t i = 0; i < w; i++) out[i] = sRow[cols[i]];
-  }
-}
-
 void PaintMemImgScaled(MEMIMG *dest, const MEMIMG *source, const RectInt *rect, int trans,
                        const MEMIMG *blendImage, const DrawParams *params) {
   int mirrorX = rect->Right < rect->Left, mirrorY = rect->Bottom < rect->Top;
@@ -549,15 +531,20 @@ void PaintMemImgScaled(MEMIMG *dest, const MEMIMG *source, const RectInt *rect, 
   /* Column and row maps, then one gathered source row (and blend row) per
    * destination row, drawn by the same row loops as PaintMemImg. */
   int32_t sBytes = GetMemImgBytesPerPixel(source), dBytes = type32 ? 4 : 2;
-  int64_t scratch = (int64_t)(w + h) * 4 + (int64_t)w * sBytes + w;
+  PaintRowFn row = MemPaint_Select(type32, src, op, tint, blend, trans);
+  const PaintGather gather = MemPaint.Gather[MemPaint.Path];
+  int64_t planBytes = gather.Row ? gather.PlanBytes(w, sBytes) : 0;
+  int64_t scratch = (int64_t)(w + h) * 4 + (int64_t)w * sBytes + w + planBytes;
+  if (scratch > INT32_MAX) return;
   uint8_t *block = (uint8_t *)TrackedAlloc((int32_t)scratch, __FILE__, __LINE__);
   if (!block) return;
   int32_t *cols = (int32_t *)block, *rows = cols + w;
   uint8_t *gathered = (uint8_t *)(rows + h), *blendRow = gathered + (intptr_t)w * sBytes;
+  uint8_t *plan = blendRow + w;
   MemPaint_ScaleMap(cols, w, r.Left - n.Left, dw, source->Width, mirrorX);
   MemPaint_ScaleMap(rows, h, r.Top - n.Top, dh, source->Height, mirrorY);
+  if (gather.Row) gather.Plan(plan, cols, w, sBytes, source->Width);
   c.BlendStep = blend ? 1 : 0;
-  PaintRowFn row = MemPaint_Select(type32, src, op, tint, blend, trans);
   uint8_t *dRow =
       (uint8_t *)dest->Pixels + (intptr_t)r.Top * dest->Pitch + (intptr_t)r.Left * dBytes;
   /* An opaque copy gathers straight into the destination and repeats a row
@@ -569,7 +556,11 @@ void PaintMemImgScaled(MEMIMG *dest, const MEMIMG *source, const RectInt *rect, 
       continue;
     }
     const uint8_t *sRow = (const uint8_t *)source->Pixels + (intptr_t)rows[j] * source->Pitch;
-    MemPaint_Gather(direct ? dRow : gathered, sRow, cols, w, sBytes);
+    uint8_t *out = direct ? dRow : gathered;
+    if (gather.Row)
+      gather.Row(out, sRow, cols, w, sBytes, plan);
+    else
+      MemPaint_GatherPortable(out, sRow, cols, w, sBytes);
     if (direct) continue;
     if (blend) {
       const uint8_t *bRow =

@@ -10,6 +10,7 @@
 #define ZEMLO_RENDER_MEMIMG_PAINT_H
 
 #include <stdint.h>
+#include <string.h>
 
 #include <utility>
 
@@ -85,5 +86,32 @@ inline void MemPaint_FillTable(PaintRowFn *table) {
  * the others alone; both do nothing where the compiler cannot build them. */
 void MemPaintSse2_Fill(PaintRowFn *table);
 void MemPaintAvx2_Fill(PaintRowFn *table);
+
+/* ---- source rows of scaled drawing ---------------------------------------- */
+
+/* out[i] = the source pixel of column cols[i], for pixels of sBytes bytes. */
+static inline void MemPaint_GatherPortable(uint8_t *out, const uint8_t *sRow, const int32_t *cols,
+                                           int32_t w, int32_t sBytes) {
+  if (sBytes == 4) {
+    for (int32_t i = 0; i < w; i++) memcpy(out + (intptr_t)i * 4, sRow + (intptr_t)cols[i] * 4, 4);
+  } else if (sBytes == 2) {
+    for (int32_t i = 0; i < w; i++) memcpy(out + (intptr_t)i * 2, sRow + (intptr_t)cols[i] * 2, 2);
+  } else {
+    for (int32_t i = 0; i < w; i++) out[i] = sRow[cols[i]];
+  }
+}
+
+/* Every row of a scaled draw reads the same columns, so a path may turn the
+ * column map into a plan once per draw (PlanBytes(w) bytes, then Plan) and
+ * gather each row by it (Row). A path without its own gather has none. */
+struct PaintGather {
+  int64_t (*PlanBytes)(int32_t w, int32_t sBytes);
+  void (*Plan)(uint8_t *plan, const int32_t *cols, int32_t w, int32_t sBytes, int32_t sWidth);
+  void (*Row)(uint8_t *out, const uint8_t *sRow, const int32_t *cols, int32_t w, int32_t sBytes,
+              const uint8_t *plan);
+};
+/* The AVX2 build's gather; all members null where the compiler cannot
+ * build it. */
+PaintGather MemPaintAvx2_Gather(void);
 
 #endif
