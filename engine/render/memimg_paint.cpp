@@ -731,7 +731,17 @@ int FillMemImgBlended(MEMIMG *image, const RectInt *rect, uint32_t colour,
       (uint8_t *)image->Pixels + (intptr_t)r.Top * image->Pitch + (intptr_t)r.Left * dBytes;
   static const uint8_t none = 0;
   PaintRowFn row = MemPaint_Select(type32, SRC_SOLID, op, 0, 0, 0);
-  for (int32_t j = r.Top; j < r.Bottom; j++, dRow += image->Pitch)
-    row(dRow, &none, &none, r.Right - r.Left, &c);
+  row(dRow, &none, &none, r.Right - r.Left, &c);
+  /* A 16-bit store leaves every row the same: copy the first. (32-bit
+   * pixels keep their own spare bytes.) */
+  const uint8_t *first = dRow;
+  const int same = op == OP_SET && !type32;
+  for (int32_t j = r.Top + 1; j < r.Bottom; j++) {
+    dRow += image->Pitch;
+    if (same)
+      memcpy(dRow, first, (size_t)(r.Right - r.Left) * 2);
+    else
+      row(dRow, &none, &none, r.Right - r.Left, &c);
+  }
   return 0;
 }
