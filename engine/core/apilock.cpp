@@ -93,25 +93,9 @@ static int ApiLock_TryAcquire(uint32_t me, SysEvent **wait) {
   return 0;
 }
 
-void EnterApiLock(void) {
-  if (!ApiLock_Exists()) ApiLock_CreateOnce();
-  uint32_t me = Sys_CurrentThreadId();
-  for (;;) {
-    SysEvent *wait;
-    Sys_LockMutex(ApiLock.guard);
-    int taken = ApiLock_TryAcquire(me, &wait);
-    Sys_UnlockMutex(ApiLock.guard);
-    if (taken) return;
-    if (!wait) {
-      Sys_Sleep(1);
-      continue;
-    }
-    Sys_WaitEvent(wait, -1);
-    Sys_ResetEvent(wait);
-  }
-}
-
-int EnterApiLockUntilQuit(void) {
+/* Takes the lock, waiting in the queue; with untilQuit the wait also ends
+ * (0, lock not taken) once a quit is requested. 1 when taken. */
+static int ApiLock_Enter(int untilQuit) {
   if (!ApiLock_Exists()) ApiLock_CreateOnce();
   uint32_t me = Sys_CurrentThreadId();
   for (;;) {
@@ -122,14 +106,21 @@ int EnterApiLockUntilQuit(void) {
     if (taken) return 1;
     if (!wait) {
       Sys_Sleep(1);
-      if (QuitRequested == 1) return 0;
+      if (untilQuit && QuitRequested == 1) return 0;
       continue;
     }
-    while (!Sys_WaitEvent(wait, 0) && QuitRequested != 1) Sys_WaitEvent(wait, 1000);
+    if (untilQuit)
+      while (!Sys_WaitEvent(wait, 0) && QuitRequested != 1) Sys_WaitEvent(wait, 1000);
+    else
+      Sys_WaitEvent(wait, -1);
     Sys_ResetEvent(wait);
-    if (QuitRequested == 1) return 0;
+    if (untilQuit && QuitRequested == 1) return 0;
   }
 }
+
+void EnterApiLock(void) { ApiLock_Enter(0); }
+
+int EnterApiLockUntilQuit(void) { return ApiLock_Enter(1); }
 
 static int ApiLock_Release(void) {
   int wake = 0;
