@@ -22,6 +22,9 @@
 enum { API_BOX_SIDE = 4 };
 
 static int32_t sBoxGraph = -1; /* the white graph behind boxes, or -1 */
+/* Set when the box graph is removed (also by the graphics module's end):
+ * its handle may then name another graph of a later start. */
+static int32_t sBoxGraphGone = 1;
 
 /* ---- draw state ---------------------------------------------------------- */
 
@@ -295,7 +298,7 @@ int DrawRotatedImage(int centerX, int centerY, double scale, double angle, int g
 /* The white graph behind boxes, made again when it went with the graphics or
  * lost its pixels with the display. */
 static int32_t Api_BoxGraph(void) {
-  GraphRecord *g = GetGraphRecord(sBoxGraph);
+  GraphRecord *g = sBoxGraphGone ? NULL : GetGraphRecord(sBoxGraph);
   if (g && !g->ReloadPending) return sBoxGraph;
   uint32_t white[API_BOX_SIDE * API_BOX_SIDE];
   for (uint32_t &p : white) p = 0xFFFFFF;
@@ -311,6 +314,7 @@ static int32_t Api_BoxGraph(void) {
     return sBoxGraph;
   }
   sBoxGraph = Api_BuildGraph(&image);
+  if (sBoxGraph >= 0 && SetGraphNotifyFlag(sBoxGraph, &sBoxGraphGone) == 0) sBoxGraphGone = 0;
   return sBoxGraph;
 }
 

@@ -50,7 +50,7 @@ static void Draw_D3DContext(D3DDrawContext *c) {
  * the target inverted back; then mode 3 again. */
 static int Draw_Subtracting(void) { return DrawState.BlendMode == BLEND_SUBTRACT; }
 
-static void Draw_InvertBox(const RectInt *bounds) {
+void Draw_InvertBox(const RectInt *bounds) {
   const uint32_t bright = DrawState.BrightColor;
   const int32_t mode = DrawState.BlendMode, value = DrawState.BlendValue;
   SetBlendState(BLEND_SUBTRACT, 255);

@@ -23,6 +23,9 @@ int DrawImageFourCorners(float x1, float y1, float x2, float y2, float x3, float
                          float y4, int32_t handle, int trans);
 int DrawImagePart(int32_t x, int32_t y, int32_t srcX, int32_t srcY, int32_t width, int32_t height,
                   int32_t handle, int trans, int mirror);
+/* Inverts the target over bounds with a white box (blend mode 3 at 255 on
+ * Direct3D): the first and last step of subtracting a texture draw. */
+void Draw_InvertBox(const RectInt *bounds);
 int DrawImagePartStretched(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t srcX,
                            int32_t srcY, int32_t srcWidth, int32_t srcHeight, int32_t handle,
                            int trans);

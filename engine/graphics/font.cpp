@@ -17,6 +17,7 @@
 #include "../core/handle_table.h"
 #include "../core/log.h"
 #include "../core/memory.h"
+#include "../display/direct3d.h"
 #include "../display/display.h"
 #include "surface2d.h"
 #include "draw_state.h"
@@ -100,13 +101,14 @@ int TextureFormatsFitFontCache(const ColorFormat *alphaChannel, const ColorForma
   return Font_FormatIs(alphaChannel, 4, 4) && Font_FormatIs(alphaTest, 1, 5);
 }
 
-/* The texture cache needs Direct3D with both 16-bit glyph formats; the
- * Direct3D device does not report its texture formats yet, so no font uses
- * it for now. */
+/* The texture cache needs Direct3D with textures wanted, and the device's
+ * 16-bit formats for alpha-channel and alpha-test textures must be exactly
+ * the two glyph formats. */
 static int Font_WantsTextureCache(void) {
   if (FontTable.NoTextureCache || DisplayState.SoftwareRenderMode) return 0;
   if (!DrawHooks.Direct3DAvailable || !DrawHooks.Direct3DAvailable()) return 0;
-  return TextureFormatsFitFontCache(nullptr, nullptr);
+  return TextureFormatsFitFontCache(GetTextureFormatSlot(TEXSLOT_ALPHA16),
+                                    GetTextureFormatSlot(TEXSLOT_ALPHATEST16));
 }
 
 /* Tries the face and character-set fall-backs in their order. */
@@ -227,11 +229,9 @@ int32_t CreateFontToHandle(const char *face, int32_t size, int32_t thickness, in
   f->CellSize = (int32_t)cellSize;
 
   if (useTexture && Font_CreateTextureCache(f, handle) == 0) {
-    /* The device's two glyph formats are exactly these (see the decision). */
-    if (type & FONT_TYPE_ANTIALIAS)
-      SetFormatFromMasks(&f->GlyphFormat, 16, 0x0F00, 0x00F0, 0x000F, 0xF000);
-    else
-      SetFormatFromMasks(&f->GlyphFormat, 16, 0x7C00, 0x03E0, 0x001F, 0x8000);
+    /* The cache graph's texture format: A4R4G4B4 or A1R5G5B5. */
+    f->GlyphFormat =
+        *GetTextureFormatSlot((type & FONT_TYPE_ANTIALIAS) ? TEXSLOT_ALPHA16 : TEXSLOT_ALPHATEST16);
     /* The glyph work image: a cell, two cells wide for edge fonts. */
     f->WorkWidth = f->CellSize * (edge ? 2 : 1);
     f->WorkHeight = f->CellSize;

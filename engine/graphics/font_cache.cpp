@@ -326,16 +326,23 @@ int CreateFontCaches(int32_t handle) {
     f->TextScreenLost = 0;
   }
   if (f->CacheGraphLost && f->TextureCache) {
-    /* The texture cache graph; its creation needs the Direct3D texture
-     * formats, which no device reports yet. */
+    /* A 16-bit texture: A4R4G4B4 with an alpha channel for antialiased
+     * fonts, A1R5G5B5 with alpha test for the others. Edge fonts keep the
+     * glyph edges in the right half, drawn through a derived graph. */
     int edgeFont = (f->Type & FONT_TYPE_EDGE) != 0;
     int alpha = (f->Type & FONT_TYPE_ANTIALIAS) != 0;
-    f->CacheGraph = CreateGraph(f->CacheWidth * (edgeFont ? 2 : 1), f->CacheHeight, 1, alpha, 0);
+    if (f->EdgeGraph != -1) RemoveGraph(f->EdgeGraph, 0); /* left over from the lost graph */
+    f->EdgeGraph = -1;
+    f->CacheGraph = CreateTextureGraphOfKind(f->CacheWidth * (edgeFont ? 2 : 1), f->CacheHeight, 16,
+                                             alpha, !alpha);
     if (f->CacheGraph == -1) return -1;
     if (edgeFont) {
-      f->EdgeGraph =
-          DeriveGraph(f->CacheWidth, 0, 2 * f->CacheWidth, f->CacheHeight, f->CacheGraph);
-      if (f->EdgeGraph == -1) return -1;
+      f->EdgeGraph = DeriveGraph(f->CacheWidth, 0, f->CacheWidth, f->CacheHeight, f->CacheGraph);
+      if (f->EdgeGraph == -1) {
+        RemoveGraph(f->CacheGraph, 0);
+        f->CacheGraph = -1;
+        return -1;
+      }
     }
     SetGraphNotifyFlag(f->CacheGraph, &f->CacheGraphLost);
     f->CacheGraphLost = 0;

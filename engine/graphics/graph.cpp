@@ -209,6 +209,27 @@ int32_t CreateGraph(int32_t width, int32_t height, int textureWanted, int alpha,
   return handle;
 }
 
+int32_t CreateTextureGraphOfKind(int32_t width, int32_t height, int colorBits, int alpha,
+                                 int alphaTest) {
+  GraphModuleRecord *m = &GraphModule;
+  const GraphModuleRecord saved = *m;
+  m->TexturesWanted = 1;
+  m->ForcedColorBits = colorBits;
+  m->DrawTargetMode = 0;
+  m->AlphaTestDefault = alphaTest;
+  int32_t handle = CreateGraph(width, height, 1, alpha, 0);
+  m->TexturesWanted = saved.TexturesWanted;
+  m->ForcedColorBits = saved.ForcedColorBits;
+  m->DrawTargetMode = saved.DrawTargetMode;
+  m->AlphaTestDefault = saved.AlphaTestDefault;
+  GraphRecord *g = GetGraphRecord(handle);
+  if (g && !g->Kind.TexturedFlag) {
+    RemoveGraph(handle, 0);
+    return -1;
+  }
+  return g ? handle : -1;
+}
+
 int32_t CreateBlankGraph(int32_t width, int32_t height, int noTexture) {
   return CreateGraph(width, height, noTexture == 0, GraphModule.AlphaDefault, 0);
 }

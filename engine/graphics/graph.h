@@ -96,6 +96,11 @@ int32_t LoadImageToGraph(const char *path, int noTexture);
 int32_t AddGraphEntry(int32_t width, int32_t height, int textureWanted, GraphRecord **record,
                       int alpha, int palette);
 int32_t CreateGraph(int32_t width, int32_t height, int textureWanted, int alpha, int palette);
+/* A texture graph made with these creation settings in force (textures
+ * wanted, the colour depth, alpha channel or alpha test, not a draw target);
+ * the previous settings are put back. -1 when no texture graph came of it. */
+int32_t CreateTextureGraphOfKind(int32_t width, int32_t height, int colorBits, int alpha,
+                                 int alphaTest);
 int32_t CreateBlankGraph(int32_t width, int32_t height, int noTexture);
 int32_t CreateGraphForImage(const GraphImage *image, const GraphImage *alpha, int textureWanted);
 int32_t DeriveGraph(int32_t x, int32_t y, int32_t width, int32_t height, int32_t parent);

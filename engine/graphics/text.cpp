@@ -8,8 +8,11 @@
  * (text colour, edge colour, and for antialiased fonts an alpha byte).
  * DrawTextPlain draws straight into the software target when nothing needs
  * blending, and otherwise renders into the font's text screen first and
- * draws that like an image. Fonts with a texture cache are drawn as images
- * through the Direct3D path, which is not there yet.
+ * draws that like an image. Fonts with a texture cache are drawn as images:
+ * each glyph is the part of the cache graph that holds its cell, drawn
+ * with the text colour as bright colour (edge fonts first draw the same
+ * part of the edge graph with the edge colour), so blending, alpha and
+ * tinting are those of image drawing.
  */
 #include <stdlib.h>
 #include <string.h>
@@ -18,7 +21,9 @@
 #include "../core/engine.h"
 #include "../core/log.h"
 #include "../core/memory.h"
+#include "../display/direct3d.h"
 #include "../display/display.h"
+#include "graph.h"
 #include "surface2d.h"
 #include "draw.h"
 #include "draw_state.h"
@@ -135,14 +140,132 @@ static void Text_DrawGlyph(const FontRecord *f, const GlyphSlot *s, MEMIMG *dest
 
 /* ---- RenderText ---------------------------------------------------------------- */
 
-static uint32_t Text_Tint(uint32_t colour) {
+/* A colour value times the bright colour, as 0x00RRGGBB. */
+static uint32_t Text_TintRgb(uint32_t colour) {
   int r, g, b;
   GetColorComponents(colour, &r, &g, &b);
   uint32_t bright = DrawState.BrightColor;
   r = r * (int)((bright >> 16) & 0xFF) / 255;
   g = g * (int)((bright >> 8) & 0xFF) / 255;
   b = b * (int)(bright & 0xFF) / 255;
-  return MakeColorInternal(r, g, b);
+  return (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b;
+}
+
+static uint32_t Text_Tint(uint32_t colour) {
+  uint32_t rgb = Text_TintRgb(colour);
+  return MakeColorInternal((int)(rgb >> 16), (int)(rgb >> 8 & 0xFF), (int)(rgb & 0xFF));
+}
+
+/* ---- glyphs from the texture cache --------------------------------------------- */
+
+/* What the texture drawing of one string keeps: the draw state it changes
+ * and puts back, and the tinted colours as bright colours. */
+struct TextTextured {
+  uint32_t TextRgb, EdgeRgb;
+  uint32_t SavedBright;
+  int32_t SavedBlendGraph, SavedValue1, SavedValue2;
+  RectInt Area; /* the draw area the glyphs are clipped to */
+  RectInt Requested;
+};
+
+static void Text_BeginTextured(TextTextured *t, uint32_t colour, uint32_t edgeColour) {
+  t->TextRgb = Text_TintRgb(colour);
+  t->EdgeRgb = Text_TintRgb(edgeColour);
+  t->SavedBright = DrawState.BrightColor;
+  t->SavedBlendGraph = DrawState.BlendGraph;
+  t->SavedValue1 = DrawState.BlendGraphValue1;
+  t->SavedValue2 = DrawState.BlendGraphValue2;
+  t->Area = DrawState.DrawArea;
+  t->Requested = DrawState.RequestedArea;
+  if (t->SavedBlendGraph != -1) SetBlendImageGraph(-1, t->SavedValue1, t->SavedValue2);
+}
+
+static void Text_EndTextured(const TextTextured *t) {
+  const RectInt r = t->Requested;
+  SetClipArea(r.Left, r.Top, r.Right, r.Bottom);
+  SetTintColorValue(t->SavedBright);
+  if (t->SavedBlendGraph != -1)
+    SetBlendImageGraph(t->SavedBlendGraph, t->SavedValue1, t->SavedValue2);
+}
+
+/* The cell rectangle (sx, sy, w, h) of graph shown at (x, y), cut to the
+ * draw area of the string (the part drawing narrows the area to the glyph
+ * alone, which may reach past it). */
+static void Text_DrawPart(const TextTextured *t, int32_t x, int32_t y, int32_t sx, int32_t sy,
+                          int32_t w, int32_t h, int32_t graph) {
+  RectInt r = {x, y, x + w, y + h};
+  ClipRectangle(&r, &t->Area);
+  if (r.Right <= r.Left || r.Bottom <= r.Top) return;
+  DrawImagePart(r.Left, r.Top, sx + r.Left - x, sy + r.Top - y, r.Right - r.Left, r.Bottom - r.Top,
+                graph, 1, 0);
+}
+
+/* The cell stretched onto (x1, y1)-(x2, y2), inside the string's area. */
+static void Text_DrawPartStretched(const TextTextured *t, int32_t x1, int32_t y1, int32_t x2,
+                                   int32_t y2, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                                   int32_t graph) {
+  RectInt r = {x1, y1, x2, y2};
+  ClipRectangle(&r, &t->Area);
+  if (r.Right <= r.Left || r.Bottom <= r.Top) return;
+  /* The whole cell is placed as asked; the area alone cuts it. */
+  const RectInt saved = DrawState.RequestedArea;
+  const double scaleX = (double)(x2 - x1) / w, scaleY = (double)(y2 - y1) / h;
+  GraphRecord *g = GetGraphRecord(graph);
+  if (!g) return;
+  SetClipArea(r.Left, r.Top, r.Right, r.Bottom);
+  const int32_t left = x1 - (int32_t)(sx * scaleX), top = y1 - (int32_t)(sy * scaleY);
+  DrawImageStretched(left, top, left + (int32_t)(g->Width * scaleX),
+                     top + (int32_t)(g->Height * scaleY), graph, 1);
+  SetClipArea(saved.Left, saved.Top, saved.Right, saved.Bottom);
+}
+
+/* A glyph turned a quarter turn clockwise with its top-left at (x0, y0)
+ * (the pixel the glyph's top-left pixel lands on): the cell is cut out as a
+ * graph of its own and drawn by its four corners. */
+static void Text_DrawTurned(const TextTextured *t, int32_t x0, int32_t y0, int32_t sx, int32_t sy,
+                            int32_t w, int32_t h, int32_t graph) {
+  RectInt r = {x0 + 1 - h, y0, x0 + 1, y0 + w};
+  ClipRectangle(&r, &t->Area);
+  if (r.Right <= r.Left || r.Bottom <= r.Top) return;
+  const int32_t cell = DeriveGraph(sx, sy, w, h, graph);
+  if (cell == -1) return;
+  const RectInt saved = DrawState.RequestedArea;
+  SetClipArea(r.Left, r.Top, r.Right, r.Bottom);
+  const float right = (float)(x0 + 1) - 0.5f, left = (float)(x0 + 1 - h) - 0.5f;
+  const float top = (float)y0 - 0.5f, bottom = (float)(y0 + w) - 0.5f;
+  /* Points 1-4: the image's top-left, top-right, bottom-right, bottom-left. */
+  DrawImageFourCorners(right, top, right, bottom, left, bottom, left, top, cell, 1);
+  SetClipArea(saved.Left, saved.Top, saved.Right, saved.Bottom);
+  RemoveGraph(cell, 0);
+}
+
+/* One glyph from the cache: the edge in the edge colour, then the body in
+ * the text colour. */
+static void Text_DrawGlyphTextured(const FontRecord *f, const GlyphSlot *s, const TextTextured *t,
+                                   int32_t x, int32_t y, double pen, int scaled, double xScale,
+                                   double yScale, int vertical) {
+  const int32_t cellX = (s->SlotNumber / f->CacheRows) * f->CellSize;
+  const int32_t cellY = (s->SlotNumber % f->CacheRows) * f->CellSize;
+  const int32_t w = s->Width < f->CellSize ? s->Width : f->CellSize;
+  const int32_t h = s->Height < f->CellSize ? s->Height : f->CellSize;
+  const int32_t graphs[2] = {f->EdgeGraph, f->CacheGraph};
+  const uint32_t colours[2] = {t->EdgeRgb, t->TextRgb};
+  for (int i = (f->Type & FONT_TYPE_EDGE) ? 0 : 1; i < 2; i++) {
+    SetTintColorValue(colours[i]);
+    if (vertical) {
+      const int32_t p = (int32_t)pen;
+      Text_DrawTurned(t, x + f->CellHeight - 1 - s->OffsetY, y + p + s->OffsetX, cellX, cellY, w, h,
+                      graphs[i]);
+    } else if (scaled) {
+      const int32_t x1 = x + (int32_t)(xScale * s->OffsetX + pen);
+      const int32_t y1 = y + (int32_t)(yScale * s->OffsetY);
+      Text_DrawPartStretched(t, x1, y1, x1 + (int32_t)(xScale * w), y1 + (int32_t)(yScale * h),
+                             cellX, cellY, w, h, graphs[i]);
+    } else {
+      Text_DrawPart(t, x + (int32_t)pen + s->OffsetX, y + s->OffsetY, cellX, cellY, w, h,
+                    graphs[i]);
+    }
+  }
 }
 
 static GlyphSlot *Text_FindGlyph(FontRecord *f, int32_t handle, int32_t code) {
@@ -175,14 +298,19 @@ int32_t RenderText(int mode, int32_t x, int32_t y, int scaled, double xScale, do
   PrepareGlyphs(handle, text, byteLimit, codes, &count);
 
   int32_t result = 0;
-  if (mode == 1 && f->TextureCache) {
-    result = -1; /* a texture cache needs the Direct3D path, which is absent */
+  const int textured = mode == 1 && f->TextureCache;
+  if (textured) {
+    if (f->CacheGraphLost || f->CacheGraph == -1) result = -1;
   } else if (mode == 1 && (!dest || !dest->Pixels ||
                            GetMemImgBytesPerPixel(dest) != Text_PixelBytes(c.Depth, f->Type))) {
     result = -1; /* no image, or one whose pixels are not what this font writes */
   }
   RectInt bounds = {0, 0, 0, 0};
-  if (mode == 1 && result == 0) {
+  TextTextured t;
+  if (textured && result == 0) {
+    Text_BeginTextured(&t, colour, edgeColour);
+    if (clip) ClipRectangle(&t.Area, clip);
+  } else if (mode == 1 && result == 0) {
     bounds.Right = dest->Width;
     bounds.Bottom = dest->Height;
     if (clip) ClipRectangle(&bounds, clip);
@@ -192,10 +320,15 @@ int32_t RenderText(int mode, int32_t x, int32_t y, int scaled, double xScale, do
   for (int32_t i = 0; i < count && result == 0; i++) {
     GlyphSlot *s = Text_FindGlyph(f, handle, codes[i]);
     if (mode == 1 && codes[i] != TEXT_SPACE && codes[i] != TEXT_FULL_WIDTH_SPACE &&
-        (s->Width || s->Height))
-      Text_DrawGlyph(f, s, dest, &bounds, skipEmpty, &c, x, y, (int32_t)pen, vertical);
+        (s->Width || s->Height)) {
+      if (textured)
+        Text_DrawGlyphTextured(f, s, &t, x, y, pen, scaled, xScale, yScale, vertical);
+      else
+        Text_DrawGlyph(f, s, dest, &bounds, skipEmpty, &c, x, y, (int32_t)pen, vertical);
+    }
     pen += (s->Advance + f->Spacing) * advanceScale;
   }
+  if (textured && result == 0) Text_EndTextured(&t);
   if (codes != local) TrackedFree(codes);
   if (result != 0) return -1;
 
@@ -214,7 +347,12 @@ int DrawTextTextured(int32_t x, int32_t y, const char *text, uint32_t colour, in
   FontRecord *f = GetFontRecord(handle);
   if (!f) return -1;
   if (!f->TextureCache) return DrawTextPlain(x, y, text, colour, handle, edgeColour, vertical);
-  return -1; /* textured glyphs need the Direct3D device, which is absent */
+  if (!D3D_CurrentRecord()) return -1; /* no device at the moment (being rebuilt) */
+  if (CreateFontCaches(handle) != 0) return -1;
+  if (RenderText(1, x, y, 0, 1.0, 1.0, text, colour, nullptr, &DrawState.DrawArea, 0, handle,
+                 edgeColour, -1, vertical, nullptr) < 0)
+    return -1;
+  return 0;
 }
 
 /* Renders into the font's text screen and draws that over the target, so
@@ -306,8 +444,23 @@ int DrawTextWithFont(int32_t x, int32_t y, const char *text, uint32_t colour, in
     if (x >= DrawState.DrawArea.Right) return 0;
     if (frontSoftware) ReadScreenToPrimaryMemImg();
   }
-  int r = textured ? DrawTextTextured(x, y, text, colour, handle, edgeColour, vertical)
-                   : DrawTextPlain(x, y, text, colour, handle, edgeColour, vertical);
+  int r;
+  if (textured && f->TextureCache && DrawState.BlendMode == BLEND_SUBTRACT) {
+    /* Direct3D cannot subtract: the target is inverted, the text added,
+     * the target inverted back. The box reaches down to the cell height
+     * too, which edge fonts make taller than the font size. Glyphs from a
+     * memory cache are subtracted by the software renderer itself. */
+    if (box.Bottom < y + f->CellHeight) box.Bottom = y + f->CellHeight;
+    const int32_t value = DrawState.BlendValue;
+    Draw_InvertBox(&box);
+    SetBlendState(BLEND_ADD_INNER, value);
+    r = DrawTextTextured(x, y, text, colour, handle, edgeColour, vertical);
+    SetBlendState(BLEND_SUBTRACT, value);
+    Draw_InvertBox(&box);
+  } else {
+    r = textured ? DrawTextTextured(x, y, text, colour, handle, edgeColour, vertical)
+                 : DrawTextPlain(x, y, text, colour, handle, edgeColour, vertical);
+  }
   if (frontSoftware) ShowPrimaryMemImgRect(&box);
   return r;
 }
