@@ -294,8 +294,8 @@ case "$SCENARIO" in
     grep -q "$fallback" <<<"$hwlog" && fail "hardware: the log shows the fall-back"
     grep -q "$fallback" <<<"$swlog" || fail "software: the log shows no fall-back"
     # Largest difference of a colour channel allowed per screen: every one
-    # is identical today (images drawn without blending, text drawn the
-    # same way in both modes).
+    # is identical today (images copied with their transparent colour,
+    # text drawn the same way in both modes).
     for check in title:0 board:0 quip:0 ending:0 credits:0; do
       screen=${check%%:*} allowed=${check#*:}
       read -r most differing x y <<<"$(python3 "$GAME_SCREEN_PY" diff \
