@@ -31,7 +31,9 @@ int LoadCompressedMusic(FILE *file) {
     free(packed);
     return -1;
   }
-  unsigned char *expanded = (unsigned char *)malloc(h.expandedSize ? h.expandedSize : 1);
+  /* Zeroed: a stream that ends before the size its header gives leaves the
+   * rest of the block silent rather than whatever the memory held. */
+  unsigned char *expanded = (unsigned char *)calloc(h.expandedSize ? h.expandedSize : 1, 1);
   if (!expanded) {
     printf("    Memory alloc Error!!\n");
     free(packed);

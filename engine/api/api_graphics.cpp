@@ -94,6 +94,13 @@ int SetTransparentColor(int red, int green, int blue) {
   return r;
 }
 
+int SetDrawFilterMode(int mode) {
+  EnterApiLock();
+  int r = Api_EngineRunning() && (mode == 0 || mode == 1) ? SetFilterMode(mode) : -1;
+  LeaveApiLock();
+  return r;
+}
+
 /* ---- graphs -------------------------------------------------------------- */
 
 static int Api_GraphSideOk(int width, int height) {

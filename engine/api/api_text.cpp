@@ -43,6 +43,29 @@ int DrawFontTextAt(int x, int y, const char *text, unsigned int color, int fontH
   return r;
 }
 
+/* The default font is made at once, so that a face the system lacks or a
+ * size it refuses shows here rather than as text that never appears. */
+static int Api_SetDefaultFont(int size, int thickness, int type) {
+  if (size != -1 && (size < 1 || size > API_FONT_SIZE_MAX)) return -1;
+  if (thickness != -1 && (thickness < 0 || thickness > API_FONT_THICKNESS_MAX)) return -1;
+  if (type < 0 || type > (FONT_TYPE_EDGE | FONT_TYPE_ANTIALIAS)) return -1;
+  FontTableRecord *t = &FontTable;
+  const int32_t saved[3] = {t->DefaultSize, t->DefaultThickness, t->DefaultType};
+  t->DefaultType = type;
+  SetDefaultFontSize(size, thickness); /* -1 becomes the default size or thickness */
+  if (IsValidFont(t->DefaultFont)) return 0;
+  t->DefaultType = saved[2];
+  SetDefaultFontSize(saved[0], saved[1]);
+  return -1;
+}
+
+int SetDefaultTextFont(int size, int thickness, int fontType) {
+  EnterApiLock();
+  int r = Api_EngineRunning() ? Api_SetDefaultFont(size, thickness, fontType) : -1;
+  LeaveApiLock();
+  return r;
+}
+
 static int32_t Api_TextWidth(const char *text, int byteCount, int32_t font) {
   if (!text || byteCount < -1) return -1;
   if (font == -1) {

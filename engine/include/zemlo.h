@@ -132,6 +132,11 @@ int SetDrawBright(int red, int green, int blue);
 int SetDrawArea(int left, int top, int right, int bottom);
 /* The clip rectangle in force; 0. */
 int GetDrawArea(int *left, int *top, int *right, int *bottom);
+/* Filter for stretched, mirrored, four-corner and turned drawing: 0 takes
+ * the nearest pixel, 1 mixes the four nearest (bilinear; Direct3D drawing
+ * only, the software renderer always takes the nearest); 0, or -1 for
+ * another value. */
+int SetDrawFilterMode(int mode);
 /* Colour (0-255 each) that graphs made or loaded after the call leave out
  * when drawn with the transparency flag (black by default); 0. */
 int SetTransparentColor(int red, int green, int blue);
@@ -205,6 +210,10 @@ int DeleteFontHandle(int fontHandle);
  * fonts; 0, or -1. */
 int DrawFontTextAt(int x, int y, const char *text, unsigned int color, int fontHandle,
                    unsigned int edgeColor);
+/* Size in pixels (1-256, -1 for 16), thickness 0-9 (-1 for 6) and type
+ * (above) of the default font, which DrawTextAt and GetTextWidth(..., -1)
+ * use; 0, or -1 (the default font stays as it was). */
+int SetDefaultTextFont(int size, int thickness, int fontType);
 /* Width in pixels of the first byteCount bytes of text (-1: all of it)
  * drawn in the font (-1: the font of DrawTextAt); width, or -1. */
 int GetTextWidth(const char *text, int byteCount, int fontHandle);

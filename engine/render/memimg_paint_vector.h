@@ -12,7 +12,7 @@
  * or writes past the row. Each block gives exactly the pixels of the
  * portable row in memimg_paint.cpp, through these equalities:
  *
- * - one weight W (0-255):  d + floor(W (s - d) / 256) = (W s + (256 - W) d) >> 8,
+ * - one weight W (0-256):  d + floor(W (s - d) / 256) = (W s + (256 - W) d) >> 8,
  *   both products and their sum below 65536;
  * - two weights (W = W1 W2 < 65536): d + floor(W (s - d) / 65536) is
  *   d + hi16(W |s - d|) when s >= d, else d - ceil(W |d - s| / 65536), the
@@ -239,6 +239,18 @@ inline V Weigh1(V s, V d, V w) {
   return VSrl16(VAdd16(VMulLo16(w, s), VMulLo16(VSub16(VSet16(256), w), d)), 8);
 }
 
+/* One weight per 32-bit pixel, given in both 16-bit lanes of the pixel:
+ * the pixel's bytes are weighed in place as blue/red and green/spare lane
+ * pairs, which needs no unpacking (the spare byte comes out mixed too; the
+ * callers keep the destination's). */
+inline V Weigh1Packed32(V s, V d, V w) {
+  const V even = VSet32(0x00FF00FF);
+  V iw = VSub16(VSet16(256), w);
+  V br = VSrl16(VAdd16(VMulLo16(VAnd(s, even), w), VMulLo16(VAnd(d, even), iw)), 8);
+  V ga = VAdd16(VMulLo16(VSrl16(s, 8), w), VMulLo16(VSrl16(d, 8), iw));
+  return VOr(br, VAndNot(even, ga));
+}
+
 /* A product of two weights (below 65536) per lane. */
 inline V Weigh2(V s, V d, V w) {
   V up = VMulHiU16(w, VSubsU16(s, d));
@@ -330,7 +342,9 @@ inline void Vec_Block(uint8_t *dst, const uint8_t *src, const uint8_t *blend, co
   }
 
   /* Source channels, tinted: s' */
-  const bool needChans = Tint || Op == OP_WEIGHT || Op == OP_MIX64 || Op == OP_MUL ||
+  /* 32-bit rows with one weight weigh whole pixels (Weigh1Packed32). */
+  const bool packed = X::T32 && Op == OP_WEIGHT && BlendImg + (Src == SRC_ALPHA) + UseValue == 1;
+  const bool needChans = Tint || (Op == OP_WEIGHT && !packed) || Op == OP_MIX64 || Op == OP_MUL ||
                          ((Op == OP_ADD || Op == OP_SUB) && (UseValue || Src == SRC_ALPHA));
   Chans sc = {{s, s, s}};
   if (needChans) {
@@ -341,7 +355,7 @@ inline void Vec_Block(uint8_t *dst, const uint8_t *src, const uint8_t *blend, co
   }
   /* Alpha per channel lane. */
   Chans ac = {{a, a, a}};
-  if (Src == SRC_ALPHA) {
+  if (Src == SRC_ALPHA && !packed) {
     if (X::T32) {
       Chans rawc = X::Split(raw);
       for (int i = 0; i < K; i++) ac.c[i] = VSpread3(rawc.c[i]);
@@ -374,6 +388,25 @@ inline void Vec_Block(uint8_t *dst, const uint8_t *src, const uint8_t *blend, co
       break;
     }
     case OP_WEIGHT: {
+      if (packed) {
+        V w = k.value;
+        if (BlendImg) {
+          alignas(32) uint32_t b32[X::PIX];
+          for (int i = 0; i < X::PIX; i++) b32[i] = (uint32_t)k.ramp[blend[i]] * 0x10001u;
+          w = VLoad(b32);
+        } else if (Src == SRC_ALPHA) {
+          /* a = 255 weighs 256, which gives s itself; a = 0 gives d, so
+           * keyed pixels need no select either. */
+          V a256 = VSub32(a, opaque);
+          w = VOr(a256, VSll32(a256, 16));
+        }
+        out = X::Keep(Weigh1Packed32(s, d, w), d);
+        if (Src == SRC_ALPHA) {
+          VStore(dst, out);
+          return;
+        }
+        break;
+      }
       Chans dc = X::Split(d), r, w = {{k.value, k.value, k.value}};
       const int factors = BlendImg + (Src == SRC_ALPHA) + UseValue;
       int n = 0;

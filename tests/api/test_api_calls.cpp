@@ -167,6 +167,9 @@ std::vector<Row> Table() {
        -1, 0, -1},
       {"GetDrawArea", "null pointers skipped",
        [](Handles &) { return GetDrawArea(nullptr, nullptr, nullptr, nullptr); }, -1, 0, -1},
+      {"SetDrawFilterMode", "mode 2", [](Handles &) { return SetDrawFilterMode(2); }, -1, -1, -1},
+      {"SetDrawFilterMode", "bilinear, then nearest",
+       [](Handles &) { return SetDrawFilterMode(1) | SetDrawFilterMode(0); }, -1, 0, -1},
       {"SetTransparentColor", "red 256", [](Handles &) { return SetTransparentColor(256, 0, 0); },
        -1, -1, -1},
       {"SetTransparentColor", "negative green",
@@ -304,6 +307,21 @@ std::vector<Row> Table() {
        [](Handles &h) { return GetTextWidth("AB", -1, h.deletedFont); }, -1, -1, -1},
       {"GetTextWidth", "default font",
        [](Handles &) { return GetTextWidth("AB", -1, -1) > 0 ? 0 : -1; }, -1, 0, -1},
+      {"SetDefaultTextFont", "size 0", [](Handles &) { return SetDefaultTextFont(0, -1, 0); }, -1,
+       -1, -1},
+      {"SetDefaultTextFont", "thickness 10",
+       [](Handles &) { return SetDefaultTextFont(-1, 10, 0); }, -1, -1, -1},
+      {"SetDefaultTextFont", "type 4", [](Handles &) { return SetDefaultTextFont(-1, -1, 4); }, -1,
+       -1, -1},
+      {"SetDefaultTextFont", "32 pixels with an edge, then back",
+       [](Handles &) {
+         const int narrow = GetTextWidth("WW", -1, -1);
+         int r = SetDefaultTextFont(32, -1, ZEMLO_FONT_EDGE);
+         const int wide = GetTextWidth("WW", -1, -1);
+         r |= SetDefaultTextFont(-1, -1, ZEMLO_FONT_NORMAL);
+         return r == 0 && wide > narrow && GetTextWidth("WW", -1, -1) == narrow ? 0 : -1;
+       },
+       -1, 0, -1},
       {"GetFontHandleSize", "deleted font",
        [](Handles &h) { return GetFontHandleSize(h.deletedFont); }, -1, -1, -1},
       {"GetFontHandleSize", "valid", [](Handles &h) { return GetFontHandleSize(h.font); }, -1, 12,
