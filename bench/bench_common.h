@@ -4,19 +4,36 @@
 #ifndef ZEMLO_BENCH_COMMON_H
 #define ZEMLO_BENCH_COMMON_H
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <stdio.h>
 #include <time.h>
+
+/* A steady clock in seconds: the performance counter on Windows (10 MHz
+ * under Wine), the monotonic clock elsewhere. */
+inline double BenchSeconds(void) {
+#ifdef _WIN32
+  LARGE_INTEGER t, f;
+  QueryPerformanceCounter(&t);
+  QueryPerformanceFrequency(&f);
+  return (double)t.QuadPart / (double)f.QuadPart;
+#else
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+#endif
+}
 
 /* Best of `rounds` timings of fn(), in seconds: the least disturbed run. */
 template <typename Fn>
 double BestSeconds(int rounds, Fn fn) {
   double best = 1e30;
   for (int r = 0; r < rounds; r++) {
-    timespec a, b;
-    clock_gettime(CLOCK_MONOTONIC, &a);
+    const double a = BenchSeconds();
     fn();
-    clock_gettime(CLOCK_MONOTONIC, &b);
-    double s = (double)(b.tv_sec - a.tv_sec) + (double)(b.tv_nsec - a.tv_nsec) * 1e-9;
+    const double s = BenchSeconds() - a;
     if (s < best) best = s;
   }
   return best;

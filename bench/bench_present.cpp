@@ -11,18 +11,12 @@
 
 #include <stdio.h>
 
+#include "bench_common.h"
 #include "core/engine.h"
 #include "display/display.h"
 #include "zemlo.h"
 
 enum { WIDTH = 256, HEIGHT = 160, FRAMES = 300, ROUNDS = 3 };
-
-static double Seconds(void) {
-  LARGE_INTEGER t, f;
-  QueryPerformanceCounter(&t);
-  QueryPerformanceFrequency(&f);
-  return (double)t.QuadPart / (double)f.QuadPart;
-}
 
 /* Best time of one frame over ROUNDS runs of FRAMES frames, or a negative
  * value when the engine did not start in the mode asked for. */
@@ -39,14 +33,14 @@ static double TimeFrames(int software, int *copyMethod) {
     SetWaitVSync(0);
     SetDrawTarget(ZEMLO_BACK_SCREEN);
     for (int r = 0; r < ROUNDS; r++) {
-      const double t0 = Seconds();
+      const double t0 = BenchSeconds();
       for (int i = 0; i < FRAMES; i++) {
         ClearDrawTarget();
         DrawTextAt(8 + i % 64, 8, "present", MakeColor(255, 255, 255), MakeColor(0, 0, 0));
         if (ProcessMessage() != 0) break;
         PresentScreen();
       }
-      const double frame = (Seconds() - t0) / FRAMES;
+      const double frame = (BenchSeconds() - t0) / FRAMES;
       if (best < 0 || frame < best) best = frame;
     }
   }

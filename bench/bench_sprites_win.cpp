@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "bench_common.h"
 #include "core/apilock.h"
 #include "display/direct3d.h"
 #include "display/display.h"
@@ -19,13 +20,6 @@
 #include "zemlo.h"
 
 enum { SPRITES = 1000, SIDE = 32, FRAMES = 60 };
-
-static double Seconds(void) {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return (double)t.QuadPart / (double)f.QuadPart;
-}
 
 /* Milliseconds per frame; calls: DrawPrimitive calls per frame. */
 static double RunFrames(int software, double *calls) {
@@ -53,14 +47,14 @@ static double RunFrames(int software, double *calls) {
   SetWaitVSync(0);
   LeaveApiLock();
   const uint64_t calls0 = Direct3DState.DrawCalls;
-  const double t0 = Seconds();
+  const double t0 = BenchSeconds();
   for (int frame = 0; frame < FRAMES; frame++) {
     ClearDrawTarget();
     for (int i = 0; i < SPRITES; i++) DrawImage((i * 37 + frame) % 224, (i * 53) % 128, sprite, 1);
     PresentScreen();
     ProcessMessage();
   }
-  const double ms = (Seconds() - t0) * 1000.0 / FRAMES;
+  const double ms = (BenchSeconds() - t0) * 1000.0 / FRAMES;
   *calls = (double)(Direct3DState.DrawCalls - calls0) / FRAMES;
   ShutdownEngine();
   return ms;

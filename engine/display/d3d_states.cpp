@@ -267,16 +267,20 @@ static int D3D_BlendFactors(int mode, uint32_t *src, uint32_t *dest) {
 }
 
 /* The blend graph's range r > 1: the stage-1 scaling and the texture
- * factor's alpha that shifts the blend graph's alpha by the threshold v. */
+ * factor's alpha that shifts the blend graph's alpha by the threshold v.
+ * The software ramp is w = (256 / (r + 1)) (b - v) + 256 - v for a blend
+ * byte b; stage 1 scales by s = 1, 2 or 4, so stage 0 must add
+ * (256 - (s + 1) v) / s = (k - a - lower) / s with k = 256 (s + 1),
+ * a = v k / 255 and lower = 256 s (or subtract it when negative). */
 static void D3D_BlendGraphShift(int32_t v, int32_t range, int *stage1Op, int *stage0Op,
                                 uint32_t *factorAlpha) {
   int32_t k, lower, scale;
   if (range > 128)
-    *stage1Op = D3DSYS_TOP_MODULATE, k = 512, lower = k - 256, scale = 255;
+    *stage1Op = D3DSYS_TOP_MODULATE, k = 512, lower = 256, scale = 255;
   else if (range > 64)
-    *stage1Op = D3DSYS_TOP_MODULATE2X, k = 768, lower = k - 512, scale = 128;
+    *stage1Op = D3DSYS_TOP_MODULATE2X, k = 768, lower = 512, scale = 128;
   else
-    *stage1Op = D3DSYS_TOP_MODULATE4X, k = 1280, lower = k - 1024, scale = 64;
+    *stage1Op = D3DSYS_TOP_MODULATE4X, k = 1280, lower = 1024, scale = 64;
   const int32_t a = v * k / 255, b = k - a;
   if (b >= lower) {
     *stage0Op = D3DSYS_TOP_ADD;

@@ -11,6 +11,11 @@ game/layout.def.
   game-screen.py summary SHOT all of these from one capture, on one line:
                               kind, board, text 1, text 2, button, and the
                               board's paper pixels in its lower two rows
+  game-screen.py diff SHOT SHOT2
+                              the largest difference of one colour channel
+                              between two captures, the number of pixels
+                              that differ at all, and the first place of
+                              the largest: "MOST COUNT X Y"
   game-screen.py layout       the layout table as LAYOUT_NAME=VALUE lines,
                               for the shell scripts to eval
 """
@@ -140,6 +145,17 @@ def kind(px):
     return 'other'
 
 
+def diff(px, other):
+    most, differing, at = 0, 0, (-1, -1)
+    for i in range(0, W * H * 3, 3):
+        d = max(abs(px[i + c] - other[i + c]) for c in range(3))
+        if d:
+            differing += 1
+            if d > most:
+                most, at = d, ((i // 3) % W, (i // 3) // W)
+    return '%d %d %d %d' % (most, differing, at[0], at[1])
+
+
 def main():
     if sys.argv[1:] == ['layout']:
         for name, value in L.items():
@@ -156,6 +172,8 @@ def main():
         print(button(px))
     elif what == 'kind':
         print(kind(px))
+    elif what == 'diff':
+        print(diff(px, read_ppm(sys.argv[3])))
     elif what == 'summary':
         print(kind(px), board(px), text(px, '1'), text(px, '2'), button(px), paper(px))
     else:

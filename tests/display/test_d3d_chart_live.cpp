@@ -6,230 +6,25 @@
  * cut into many small textures, each compared with what the software
  * renderer makes of the same draw over the same background.
  *
- * Tolerance. The software renderer works in integers and truncates: a
- * weight w mixes as d + floor(w (s - d) / 256), the tint as floor(c b /
- * 255); Direct3D's pipeline rounds each product of 8-bit values to the
- * nearest (and divides by 255). Each truncating step can differ by one
- * unit, the /256 against /255 by one more at full contrast, and a draw
- * takes at most four such steps (tint, texture alpha by vertex alpha, the
- * blend, and in subtraction the inverting boxes): 4 units per channel.
- * Plain copies (mode 0 of opaque images, and the split graph) must match
- * exactly.
+ * Tolerance: CHART_TOLERANCE (4) units per channel, explained in
+ * d3d_chart.h. Plain copies (mode 0 of opaque images, and the split graph)
+ * must match exactly.
  */
-#include <doctest/doctest.h>
-
-#include <windows.h>
-
-#include <string.h>
-
-#include <string>
-#include <vector>
-
-#include "core/apilock.h"
-#include "core/engine.h"
-#include "core/sys.h"
-#include "display/direct3d.h"
-#include "display/display.h"
-#include "display/display_surface.h"
-#include "graphics/draw.h"
-#include "graphics/draw_state.h"
-#include "graphics/graph.h"
-#include "render/memimg.h"
-#include "test_support.h"
-#include "window/window.h"
-#include "zemlo.h"
-
-namespace {
-
-enum { TOLERANCE = 4, SPRITE = 32 };
-
-struct Locked {
-  Locked() { EnterApiLock(); }
-  ~Locked() { LeaveApiLock(); }
-};
-
-struct ChartDisplay {
-  std::string folder;
-  char previous[FOLDER_TEXT_SIZE];
-  ChartDisplay() {
-    DisplayState.SoftwareRenderMode = 0;
-    DisplayState.NoDirect3D = 0;
-    SetNoDirect3D(0);
-    folder = MakeTempFolder("d3d-chart");
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    Sys_SetWorkingFolder(folder.c_str());
-    SetLogOutputEnabled(1);
-    SetWindowTitleText("ZemloD3DChart");
-    ChangeWindowMode(1);
-    /* 32-bit graphs: the textures keep 8 bits per channel. */
-    REQUIRE(SetScreenMode(256, 160, 32, 60) == 0);
-    REQUIRE(InitializeEngine() == 0);
-    REQUIRE(DisplayState.SoftwareRenderMode == 0);
-    REQUIRE(Direct3DStarted() == 1);
-    REQUIRE(DisplayState.ScreenFormat.ColorBitDepth == 32);
-    SetDrawTarget(ZEMLO_BACK_SCREEN);
-  }
-  ~ChartDisplay() {
-    SetTextureSizeLimit(0);
-    ShutdownEngine();
-    Sys_SetWorkingFolder(previous);
-  }
-};
-
-/* An ARGB image in memory. */
-struct Picture {
-  GraphImage image;
-  std::vector<uint32_t> pixels;
-  Picture(int w, int h, bool alpha) : pixels((size_t)w * h) {
-    memset(&image, 0, sizeof(image));
-    if (alpha)
-      SetArgb32Format(&image.Format);
-    else
-      SetFormatFromMasks(&image.Format, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-    image.Width = w, image.Height = h, image.Pitch = w * 4;
-    image.Pixels = pixels.data();
-  }
-};
-
-/* The sprites: colours from position; the alpha one fades left to right,
- * the keyed one has a black (transparent colour) ring. */
-Picture Sprite(int kind) {
-  Picture p(SPRITE, SPRITE, kind == 1);
-  for (int y = 0; y < SPRITE; y++)
-    for (int x = 0; x < SPRITE; x++) {
-      uint32_t c = (uint32_t)(40 + x * 6) << 16 | (uint32_t)(250 - y * 7) << 8 |
-                   (uint32_t)(30 + (x + y) * 3);
-      if (kind == 1) c |= (uint32_t)(x * 255 / (SPRITE - 1)) << 24;
-      const int dx = x - 16, dy = y - 16;
-      if (kind == 2 && dx * dx + dy * dy >= 64 && dx * dx + dy * dy < 144) c = 0;
-      p.pixels[(size_t)y * SPRITE + x] = c;
-    }
-  return p;
-}
-
-/* The background every draw lands on: smooth colours and hard stripes. */
-Picture Background(void) {
-  Picture p(256, 160, false);
-  for (int y = 0; y < 160; y++)
-    for (int x = 0; x < 256; x++)
-      p.pixels[(size_t)y * 256 + x] = (uint32_t)x << 16 | (uint32_t)(y * 255 / 159) << 8 |
-                                      ((x / 8 + y / 8) % 2 ? 0xE0u : 0x20u);
-  return p;
-}
-
-int32_t Build(Picture &p, int texture) {
-  Locked l;
-  return BuildGraphFromImage(&p.image, nullptr, texture);
-}
-
-/* The back surface as 0x00RRGGBB, after finishing pending drawing. */
-std::vector<uint32_t> ReadBack(void) {
-  Locked l;
-  EndSceneIfNeeded();
-  std::vector<uint32_t> out(256 * 160);
-  void *pixels;
-  int32_t pitch;
-  REQUIRE(DispSurf_Lock(DisplayState.BackSurface, nullptr, 0, &pixels, &pitch) == 0);
-  for (int y = 0; y < 160; y++)
-    for (int x = 0; x < 256; x++) {
-      uint32_t v;
-      memcpy(&v, (uint8_t *)pixels + y * pitch + x * 4, 4);
-      out[(size_t)y * 256 + x] = v & 0xFFFFFF;
-    }
-  DispSurf_Unlock(DisplayState.BackSurface, nullptr);
-  return out;
-}
-
-/* What the software renderer draws over before: the sprite picture at (x,
- * y) (scaled into rect when given) with the draw state's mode, value and
- * tint. */
-std::vector<uint32_t> Software(const std::vector<uint32_t> &before, Picture &sprite, int x, int y,
-                               int trans, int mode, int value, uint32_t bright,
-                               const RectInt *rect = nullptr) {
-  MEMIMG dest, source;
-  memset(&dest, 0, sizeof(dest));
-  memset(&source, 0, sizeof(source));
-  REQUIRE(SetUpMemImg(&dest, 256, 160, -1, 0, MEMIMG_RGB32, 0, 0, 0) == 0);
-  for (int row = 0; row < 160; row++)
-    for (int col = 0; col < 256; col++)
-      ((uint32_t *)((uint8_t *)dest.Pixels + row * dest.Pitch))[col] =
-          before[(size_t)row * 256 + col] | 0xFF000000u;
-  const int alpha = sprite.image.Format.AlphaBits != 0;
-  const ColorFormat *f = GetMemImgFormat(MEMIMG_RGB32, alpha, 0);
-  REQUIRE(SetUpMemImg(&source, sprite.image.Width, sprite.image.Height, -1,
-                      ComposePixel(f, 0, 0, 0, 255), MEMIMG_RGB32, 0, alpha, 1) == 0);
-  REQUIRE(LoadMemImgFromImage(&source, &sprite.image, nullptr, 0, 0, sprite.image.Width,
-                              sprite.image.Height, 0, 0, 1) >= 0);
-  /* The transparent colour as the loaded pixels carry it (black, with the
-   * layout's spare bits). */
-  if (!alpha) {
-    const uint32_t black = 0;
-    for (int i = 0; i < sprite.image.Width * sprite.image.Height; i++)
-      if ((sprite.pixels[(size_t)i] & 0xFFFFFF) == black) {
-        const int px = i % sprite.image.Width, py = i / sprite.image.Width;
-        source.TransColor = ((uint32_t *)((uint8_t *)source.Pixels + py * source.Pitch))[px];
-        source.RunsValid = 0;
-        break;
-      }
-  }
-  DrawParams params;
-  params.DrawArea = RectInt{0, 0, 256, 160};
-  params.BlendMode = mode, params.BlendValue = value, params.BrightColor = bright;
-  if (rect)
-    PaintMemImgScaled(&dest, &source, rect, trans, nullptr, &params);
-  else
-    PaintMemImg(&dest, &source, x, y, trans, nullptr, &params);
-  std::vector<uint32_t> out(256 * 160);
-  for (int row = 0; row < 160; row++)
-    for (int col = 0; col < 256; col++)
-      out[(size_t)row * 256 + col] =
-          ((uint32_t *)((uint8_t *)dest.Pixels + row * dest.Pitch))[col] & 0xFFFFFF;
-  ReleaseMemImg(&dest);
-  ReleaseMemImg(&source);
-  return out;
-}
-
-/* The largest per-channel difference and where it is. */
-struct Difference {
-  int most = 0, x = -1, y = -1;
-  uint32_t got = 0, want = 0;
-};
-
-Difference Compare(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want) {
-  Difference d;
-  for (size_t i = 0; i < got.size(); i++)
-    for (int shift = 0; shift < 24; shift += 8) {
-      const int a = (int)(got[i] >> shift & 0xFF), b = (int)(want[i] >> shift & 0xFF);
-      const int diff = a > b ? a - b : b - a;
-      if (diff > d.most) {
-        d.most = diff, d.x = (int)(i % 256), d.y = (int)(i / 256);
-        d.got = got[i], d.want = want[i];
-      }
-    }
-  return d;
-}
-
-void SetState(int mode, int value, uint32_t bright) {
-  Locked l;
-  SetBlendState(mode, value);
-  SetTintRgb((int)(bright >> 16 & 0xFF), (int)(bright >> 8 & 0xFF), (int)(bright & 0xFF));
-}
-
-}  // namespace
+#include "d3d_chart.h"
 
 TEST_CASE("a chart of textured draws through Direct3D equals the software renderer's") {
   ChartDisplay d;
-  Picture back = Background();
+  TestPicture back = Background();
   const int32_t background = Build(back, 0);
   REQUIRE(background >= 0);
-  Picture sprites[3] = {Sprite(0), Sprite(1), Sprite(2)};
+  TestPicture sprites[3] = {Sprite(0), Sprite(1), Sprite(2)};
   int32_t graphs[3];
   for (int k = 0; k < 3; k++) {
     graphs[k] = Build(sprites[k], 1);
     REQUIRE(graphs[k] >= 0);
     REQUIRE(GetGraphRecord(graphs[k])->Kind.TexturedFlag == 1);
   }
-  const char *kinds[3] = {"opaque", "alpha channel", "transparent colour"};
+  const std::string kinds[3] = {"opaque", "alpha channel", "transparent colour"};
   const int modes[] = {BLEND_NONE,     BLEND_ALPHA,     BLEND_ADD,         BLEND_SUBTRACT,
                        BLEND_MULTIPLY, BLEND_ADD_INNER, BLEND_KEEP_TARGET, BLEND_INVERT};
   const int values[] = {0, 128, 200, 255};
@@ -285,7 +80,7 @@ TEST_CASE("a chart of textured draws through Direct3D equals the software render
           CAPTURE(diff.got);
           CAPTURE(diff.want);
           const bool exact = mode == BLEND_NONE && k != 1 && bright == 0xFFFFFF;
-          CHECK(diff.most <= (exact ? 0 : TOLERANCE));
+          CHECK(diff.most <= (exact ? 0 : CHART_TOLERANCE));
           if (diff.most > worst) worst = diff.most;
           compared++;
         }
@@ -293,11 +88,92 @@ TEST_CASE("a chart of textured draws through Direct3D equals the software render
   CHECK(compared >= 150);
 }
 
+/* The blend graph: its alpha channel (a texture's, in Direct3D) or its
+ * bytes (an 8-bit image, in software) weight each drawn pixel through the
+ * ramp of value 1 (threshold) and value 2 (range). Direct3D shifts the
+ * blend alpha by the texture factor and scales it by 1, 2 or 4, so it
+ * follows the software ramp's slope 256 / (range + 1) exactly at ranges
+ * 255, 127 and 63 (other ranges take the nearest of those slopes: a known
+ * difference, not charted). Range 0 is a threshold: Direct3D's alpha test
+ * draws a pixel whose blend value equals the threshold fully, software by
+ * (256 - threshold) / 256, so the chart's blend values (multiples of 4)
+ * never equal the odd thresholds; and with alpha blending off the test
+ * keeps or discards whole pixels where software weighs them by the image's
+ * alpha and the blend value: opaque images in blend mode 0 only. */
+TEST_CASE("blend-graph drawing through Direct3D equals the software renderer's") {
+  ChartDisplay d;
+  TestPicture back = Background();
+  const int32_t background = Build(back, 0);
+  TestPicture sprites[3] = {Sprite(0), Sprite(1), Sprite(2)};
+  int32_t graphs[3];
+  for (int k = 0; k < 3; k++) REQUIRE((graphs[k] = Build(sprites[k], 1)) >= 0);
+  TestPicture ramp(SPRITE, SPRITE, true);
+  std::vector<uint8_t> bytes((size_t)SPRITE * SPRITE);
+  for (int y = 0; y < SPRITE; y++)
+    for (int x = 0; x < SPRITE; x++) {
+      const uint8_t b = (uint8_t)(4 * ((x + 2 * y) % 63));
+      bytes[(size_t)y * SPRITE + x] = b;
+      ramp.At(x, y) = (uint32_t)b << 24 | 0x808080;
+    }
+  const int32_t blend = Build(ramp, 1);
+  REQUIRE(blend >= 0);
+  REQUIRE(GetGraphRecord(blend)->Kind.TexturedFlag == 1);
+  struct Ramp {
+    int threshold, range;
+  };
+  const Ramp ramps[] = {{64, 255}, {192, 255}, {40, 127}, {120, 127},
+                        {20, 63},  {90, 63},   {101, 0},  {203, 0}};
+  const int modes[][2] = {{BLEND_NONE, 0}, {BLEND_ALPHA, 160}};
+  const uint32_t brights[] = {0xFFFFFF, 0x80C040};
+  const std::string kinds[3] = {"opaque", "alpha channel", "transparent colour"};
+  int compared = 0, worst = 0;
+  for (const Ramp &r : ramps)
+    for (const auto &m : modes)
+      for (uint32_t bright : brights)
+        for (int k = 0; k < 3; k++) {
+          if (r.range == 0 && (k != 0 || m[0] != BLEND_NONE)) continue;
+          CAPTURE(r.threshold);
+          CAPTURE(r.range);
+          CAPTURE(m[0]);
+          CAPTURE(bright);
+          CAPTURE(kinds[k]);
+          SetState(BLEND_NONE, 0, 0xFFFFFF);
+          REQUIRE(DrawImage(0, 0, background, 0) == 0);
+          const std::vector<uint32_t> before = ReadBack();
+          const int x = 60 + k * 50, y = 70;
+          SetState(m[0], m[1], bright);
+          {
+            Locked l;
+            REQUIRE(SetBlendImageGraph(blend, r.threshold, r.range) == 0);
+          }
+          REQUIRE(DrawImage(x, y, graphs[k], 1) == 0);
+          const std::vector<uint32_t> after = ReadBack();
+          /* The ramp of these values is in force for the software draw. */
+          const std::vector<uint32_t> want = SoftwareOn(before, CHART_W, CHART_H, sprites[k], x, y,
+                                                        1, m[0], m[1], bright, nullptr, &bytes);
+          {
+            Locked l;
+            REQUIRE(SetBlendImageGraph(-1, 0, 0) == 0);
+          }
+          const Difference diff = Compare(after, want);
+          CAPTURE(diff.x);
+          CAPTURE(diff.y);
+          CAPTURE(diff.got);
+          CAPTURE(diff.want);
+          CHECK(diff.most <= CHART_TOLERANCE);
+          /* The draw did something: neither nothing nor the plain image. */
+          CHECK(Compare(after, before).most > CHART_TOLERANCE);
+          if (diff.most > worst) worst = diff.most;
+          compared++;
+        }
+  MESSAGE("blend graph: " << compared << " draws compared, largest channel difference " << worst);
+}
+
 TEST_CASE("point-filtered stretching equals the software renderer's; bilinear lies between") {
   ChartDisplay d;
-  Picture back = Background();
+  TestPicture back = Background();
   const int32_t background = Build(back, 0);
-  Picture sprite = Sprite(0);
+  TestPicture sprite = Sprite(0);
   const int32_t graph = Build(sprite, 1);
   REQUIRE(graph >= 0);
   SetState(BLEND_NONE, 0, 0xFFFFFF);
@@ -349,9 +225,9 @@ TEST_CASE("a graph cut into textures of at most 64 pixels draws without seams") 
     Locked l;
     SetTextureSizeLimit(64);
   }
-  Picture back = Background();
+  TestPicture back = Background();
   const int32_t background = Build(back, 0);
-  Picture big(200, 120, false);
+  TestPicture big(200, 120, false);
   for (int y = 0; y < 120; y++)
     for (int x = 0; x < 200; x++)
       big.pixels[(size_t)y * 200 + x] = (uint32_t)(x + 30) << 16 | (uint32_t)(y * 2) << 8 |

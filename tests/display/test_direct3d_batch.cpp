@@ -27,6 +27,7 @@
 #include "graphics/draw_state.h"
 #include "graphics/graph.h"
 #include "graphics/texture_piece.h"
+#include "test_picture.h"
 #include "test_support.h"
 #include "window/window.h"
 #include "zemlo.h"
@@ -73,26 +74,18 @@ struct D3DEngine {
   }
 };
 
-/* A w x h ARGB image: colour from position, alpha given (0 none). */
-struct TestImage {
-  GraphImage image;
-  std::vector<uint32_t> pixels;
-  TestImage(int w, int h, bool alpha) : pixels((size_t)w * h) {
-    memset(&image, 0, sizeof(image));
-    if (alpha)
-      SetArgb32Format(&image.Format);
-    else
-      SetFormatFromMasks(&image.Format, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-    image.Width = w, image.Height = h, image.Pitch = w * 4;
-    for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++)
-        pixels[(size_t)y * w + x] = (alpha ? (uint32_t)(x * 255 / (w > 1 ? w - 1 : 1)) << 24 : 0) |
-                                    (uint32_t)(x & 0xFF) << 16 | (uint32_t)(y & 0xFF) << 8 | 0x40;
-    image.Pixels = pixels.data();
-  }
-};
+/* A w x h picture: colour from position, alpha (when asked for) rising
+ * left to right. */
+TestPicture Pattern(int w, int h, bool alpha) {
+  TestPicture p(w, h, alpha);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      p.At(x, y) = (alpha ? (uint32_t)(x * 255 / (w > 1 ? w - 1 : 1)) << 24 : 0) |
+                   (uint32_t)(x & 0xFF) << 16 | (uint32_t)(y & 0xFF) << 8 | 0x40;
+  return p;
+}
 
-int32_t MakeGraph(TestImage &t) {
+int32_t MakeGraph(TestPicture &t) {
   EnterApiLock();
   int32_t h = BuildGraphFromImage(&t.image, nullptr, 1);
   LeaveApiLock();
@@ -167,7 +160,7 @@ TEST_CASE("stage setups: one stage without a blend graph, the listed stages with
 
 TEST_CASE("render states follow the draw state and the image's alpha") {
   D3DEngine e;
-  TestImage opaque(32, 32, false), alpha(32, 32, true);
+  TestPicture opaque = Pattern(32, 32, false), alpha = Pattern(32, 32, true);
   const int32_t plain = MakeGraph(opaque), withAlpha = MakeGraph(alpha);
   REQUIRE(plain >= 0);
   REQUIRE(withAlpha >= 0);
@@ -229,7 +222,7 @@ TEST_CASE("render states follow the draw state and the image's alpha") {
 
 TEST_CASE("draws that share a texture and states go to the device as one batch") {
   D3DEngine e;
-  TestImage a(32, 32, true), b(32, 32, true);
+  TestPicture a = Pattern(32, 32, true), b = Pattern(32, 32, true);
   const int32_t ga = MakeGraph(a), gb = MakeGraph(b);
   /* Warm up the states. */
   DrawImage(0, 0, ga, 1);
@@ -263,7 +256,7 @@ TEST_CASE("draws that share a texture and states go to the device as one batch")
 
 TEST_CASE("pending drawing is finished before reads, other paths and target changes") {
   D3DEngine e;
-  TestImage a(32, 32, false);
+  TestPicture a = Pattern(32, 32, false);
   const int32_t ga = MakeGraph(a);
   const int32_t flat = LoadImageFile("missing.bmp", 0);
   CHECK(flat == -1);
@@ -281,7 +274,7 @@ TEST_CASE("pending drawing is finished before reads, other paths and target chan
     CAPTURE(s.what);
     SetDrawTarget(ZEMLO_BACK_SCREEN);
     SetDrawArea(0, 0, 256, 160);
-    TestImage t(32, 32, false);
+    TestPicture t = Pattern(32, 32, false);
     const int32_t g = MakeGraph(t);
     DrawImage(5, 5, g, 0);
     DispSys_ResetHeadlessD3DCounts();
@@ -300,7 +293,7 @@ TEST_CASE("pending drawing is finished before reads, other paths and target chan
 
 TEST_CASE("a graph reaching out of the draw area is clamped to it, texture coordinates moved") {
   D3DEngine e;
-  TestImage a(64, 64, false);
+  TestPicture a = Pattern(64, 64, false);
   const int32_t g = MakeGraph(a);
   SetDrawArea(10, 20, 100, 100);
   DrawImage(0, 0, g, 0); /* 10 pixels left of the area, 20 above */
@@ -354,7 +347,7 @@ TEST_CASE("splitting a dimension into texture sizes") {
 TEST_CASE("texture pieces: the game's picture, too many pieces, square-only devices") {
   {
     D3DEngine e;
-    TestImage title(256, 160, false);
+    TestPicture title = Pattern(256, 160, false);
     const int32_t g = MakeGraph(title);
     GraphRecord *r = GetGraphRecord(g);
     REQUIRE(r->PieceCount == 1);
@@ -365,7 +358,7 @@ TEST_CASE("texture pieces: the game's picture, too many pieces, square-only devi
     CHECK(p->Draw.Corners[3].V == doctest::Approx(0.625f));
     /* 9 columns x 8 rows of 32 is more than 64 pieces. */
     SetTextureSizeLimit(32);
-    TestImage big(9 * 32, 8 * 32, false);
+    TestPicture big = Pattern(9 * 32, 8 * 32, false);
     const int32_t before = TexturePieceCount();
     CHECK(MakeGraph(big) == -1);
     CHECK(TexturePieceCount() == before);
@@ -374,7 +367,7 @@ TEST_CASE("texture pieces: the game's picture, too many pieces, square-only devi
   {
     D3DEngine e(0, D3DSYS_TEXTURECAPS_SQUAREONLY);
     SetTextureSizeLimit(256);
-    TestImage wide(256, 128, false);
+    TestPicture wide = Pattern(256, 128, false);
     const int32_t g = MakeGraph(wide);
     GraphRecord *r = GetGraphRecord(g);
     REQUIRE(r->PieceCount == 2);
@@ -392,7 +385,7 @@ TEST_CASE("a graph split by a small maximum tiles its area without gaps") {
   D3DEngine e;
   SetTextureSizeLimit(64);
   Direct3DState.MinTextureSize = 1;
-  TestImage big(200, 100, false);
+  TestPicture big = Pattern(200, 100, false);
   const int32_t g = MakeGraph(big);
   REQUIRE(g >= 0);
   GraphRecord *r = GetGraphRecord(g);
@@ -441,7 +434,7 @@ TEST_CASE("a graph split by a small maximum tiles its area without gaps") {
 
 TEST_CASE("a derived graph shares its parent's texture; the key colour becomes alpha 0") {
   D3DEngine e;
-  TestImage t(64, 32, false);
+  TestPicture t = Pattern(64, 32, false);
   t.pixels[0] = 0x000000; /* the transparent colour (black) */
   const int32_t parent = MakeGraph(t);
   const int32_t child = DeriveGraph(16, 8, 20, 10, parent);
@@ -457,7 +450,7 @@ TEST_CASE("a derived graph shares its parent's texture; the key colour becomes a
   CHECK(GetSurfaceImage(cp->SurfaceImage) != nullptr);
   /* The default graph kind tests alpha: an A8R8G8B8 texture with the key
    * pixel's alpha 0 and the others' 255. */
-  TestImage u(32, 32, false);
+  TestPicture u = Pattern(32, 32, false);
   u.pixels[0] = 0x000000;
   const int32_t keyed = MakeGraph(u);
   const TexturePiece *kp = GetTexturePiece(GetGraphRecord(keyed)->PieceHandles[0]);
@@ -477,7 +470,7 @@ TEST_CASE("a derived graph shares its parent's texture; the key colour becomes a
 TEST_CASE("a rebuild re-makes the textures and reloads their pixels from the file") {
   D3DEngine e;
   /* A file to reload from. */
-  TestImage t(48, 40, false);
+  TestPicture t = Pattern(48, 40, false);
   {
     std::string path = e.folder + "/picture.bmp";
     std::vector<uint8_t> bmp(54 + 48 * 40 * 4, 0);

@@ -15,8 +15,10 @@
 #                 held from the title place nothing
 #   escape        Escape during a match ends the program with 0 within 2 s
 #   modes         the game starts in hardware mode (Direct3D in its log) and,
-#                 with Direct3D forced to fail, in software mode; the title
-#                 and a new board are the same pictures in both
+#                 with Direct3D forced to fail, in software mode; the title,
+#                 a new board, a quip, a won match's ending and the credits
+#                 at their end are the same pictures in both (within a
+#                 stated tolerance where Direct3D rounds differently)
 #   close-title, close-match, close-quip, close-credits
 #                 closing the window there ends the program with 0 within 2 s
 #   whole-game    with the engine's log switched on (a test-only setting):
@@ -83,11 +85,21 @@ start_game() {
   game_start "$BIN" || fail "the title did not come up: $(cat "$GAME_OUT")"
 }
 
+# With SHOTS set, screens of a match are captured as $SHOTS-NAME.ppm (the
+# pointer moved off the game first): shot NAME.
+shot() {
+  [ -n "${SHOTS:-}" ] || return 0
+  game_move 0 0
+  sleep 0.3
+  game_shot "ppm:$SHOTS-$1.ppm" || fail "no capture of the $1"
+}
+
 # Clicks Start and waits for the empty board.
 start_match() {
   game_click $(game_start_point)
   game_wait_kind board 10 || fail "no board after Start"
   game_wait_board "........." 5 || fail "the new board is not empty"
+  shot board
 }
 
 # Plays the player's cells, checking each computer answer and its quip
@@ -104,6 +116,7 @@ play_cells() {
     game_wait_board "$BOARD" 5 || fail "after cell $cell: board $(game_read board), want $BOARD"
     expect_text 1 yes
     case "${QUIPS[$i]}" in 5 | 7 | 9) expect_text 2 no ;; *) expect_text 2 yes ;; esac
+    [ $i -eq 0 ] && shot quip
     i=$((i + 1))
     [ $i -eq ${#COMPUTER[@]} ] && [ "$RESULT" = computer ] && break
     game_click $(game_button_point) # the button: on to the next move
@@ -129,6 +142,7 @@ play_match() {
   expect_text 1 yes
   if [ "$want" = player ]; then
     expect_text 2 no
+    shot ending
     # Five seconds on the result, then the credits roll by themselves.
     game_wait_kind credits 10 || fail "no credits after the win"
     local wait_button=2
@@ -142,6 +156,7 @@ play_match() {
     # otherwise roll for 30 s).
     for _ in $(seq $((wait_button * 5))); do [ "$(game_read button)" -gt 500 ] && break; sleep 0.2; done
     [ "$(game_read button)" -gt 500 ] || fail "no button after the credits ($credits)"
+    [ "$credits" = full ] && shot credits
     game_click $(game_button_point)
   else
     expect_text 2 yes
@@ -243,8 +258,11 @@ case "$SCENARIO" in
     # The game in hardware mode (its log, switched on for the test, shows
     # the Direct3D device and no fall-back) and the same game under another
     # name with Wine's Direct3D forced to fail, so that it falls back to
-    # software mode: the title and the new match's board are the same
-    # pictures in both.
+    # software mode. In both: the title, a won match (its new board, the
+    # first quip, the ending) and the credits rolled to their end, each
+    # captured and compared between the modes.
+    cells="5 9 3 6"
+    plan $cells
     hw="$work/hardware" sw="$work/software"
     game_private_folder "$BIN" "$hw" && game_private_folder "$BIN" "$sw" ||
       fail "cannot make the game's folders"
@@ -257,14 +275,13 @@ case "$SCENARIO" in
       folder=$hw exe=pimorakuDX.exe
       [ $mode = software ] && folder=$sw exe=pimorakuDX_gdi.exe
       game_start "$folder" "$exe" || fail "$mode: the title did not come up: $(cat "$GAME_OUT")"
+      SHOTS="$work/$mode"
       game_move 0 0
       sleep 0.5
-      game_shot "ppm:$work/$mode-title.ppm"
-      start_match
-      game_move 0 0
-      sleep 0.3
-      game_shot "ppm:$work/$mode-board.ppm"
-      press_escape
+      shot title
+      play_match "$cells" player full
+      SHOTS=""
+      game_click $(game_end_point)
       expect_exit 2
       GAME_PID=""
     done
@@ -276,11 +293,19 @@ case "$SCENARIO" in
     grep -q "$device" <<<"$hwlog" || fail "hardware: the log shows no Direct3D device"
     grep -q "$fallback" <<<"$hwlog" && fail "hardware: the log shows the fall-back"
     grep -q "$fallback" <<<"$swlog" || fail "software: the log shows no fall-back"
-    for screen in title board; do
-      cmp -s "$work/hardware-$screen.ppm" "$work/software-$screen.ppm" ||
-        fail "the $screen differs between hardware and software mode"
+    # Largest difference of a colour channel allowed per screen: every one
+    # is identical today (images copied with their transparent colour,
+    # text drawn the same way in both modes).
+    for check in title:0 board:0 quip:0 ending:0 credits:0; do
+      screen=${check%%:*} allowed=${check#*:}
+      read -r most differing x y <<<"$(python3 "$GAME_SCREEN_PY" diff \
+        "$work/hardware-$screen.ppm" "$work/software-$screen.ppm")" ||
+        fail "cannot compare the $screen captures"
+      echo "$screen: $differing pixels differ, at most $most per channel (at $x,$y)"
+      [ "$most" -le "$allowed" ] ||
+        fail "the $screen differs between hardware and software mode by $most (allowed $allowed)"
     done
-    echo "hardware and software mode: same title and board"
+    echo "hardware and software mode: same title, board, quip, ending and credits"
     ;;
   misclick)
     plan 1
