@@ -195,14 +195,15 @@ inline std::vector<uint32_t> Software(const std::vector<uint32_t> &before, TestP
 
 /* The largest per-channel difference and where it is. */
 struct Difference {
-  int most = 0, x = -1, y = -1;
+  int most = 0, x = -1, y = -1, changed = 0; /* changed: pixels not equal */
   uint32_t got = 0, want = 0;
 };
 
 inline Difference Compare(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want) {
   Difference d;
   REQUIRE(got.size() == want.size());
-  for (size_t i = 0; i < got.size(); i++)
+  for (size_t i = 0; i < got.size(); i++) {
+    d.changed += got[i] != want[i];
     for (int shift = 0; shift < 24; shift += 8) {
       const int a = (int)(got[i] >> shift & 0xFF), b = (int)(want[i] >> shift & 0xFF);
       const int diff = a > b ? a - b : b - a;
@@ -211,6 +212,7 @@ inline Difference Compare(const std::vector<uint32_t> &got, const std::vector<ui
         d.got = got[i], d.want = want[i];
       }
     }
+  }
   return d;
 }
 

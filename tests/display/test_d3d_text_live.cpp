@@ -6,7 +6,7 @@
  * background; then a cache smaller than the string, and a display rebuild
  * after which the cache is filled again.
  *
- * Tolerance: the chart's (test_d3d_chart_live), 4 units per channel, for
+ * Tolerance: the chart's (d3d_chart.h), 4 units per channel, for
  * the same reasons: the texture path draws each glyph as an image, so the
  * tint, the blend and the subtraction's inverting boxes round as Direct3D
  * does. Opaque text (mode 0 of plain and edge fonts) must match exactly.
@@ -20,122 +20,28 @@
  *   the memory path blends one pixel that is either body or edge. Only the
  *   opaque draws can be equal; blended ones must cover the same pixels.
  */
-#include <doctest/doctest.h>
-
-#include <windows.h>
-
-#include <string.h>
-
-#include <string>
-#include <vector>
-
-#include "core/apilock.h"
-#include "core/engine.h"
-#include "core/sys.h"
-#include "display/direct3d.h"
-#include "display/display.h"
-#include "display/display_surface.h"
-#include "graphics/draw.h"
-#include "graphics/draw_state.h"
+#include "d3d_chart.h"
 #include "graphics/font.h"
-#include "graphics/graph.h"
 #include "graphics/text.h"
-#include "test_support.h"
-#include "window/window.h"
-#include "zemlo.h"
 
 namespace {
 
-enum { TOLERANCE = 4, ANTIALIAS_TOLERANCE = TOLERANCE + 15, W = 256, H = 160 };
+enum { ANTIALIAS_TOLERANCE = CHART_TOLERANCE + 15 };
 
-struct Locked {
-  Locked() { EnterApiLock(); }
-  ~Locked() { LeaveApiLock(); }
-};
-
+/* The chart's display; font settings put back before it shuts down. */
 struct TextDisplay {
-  std::string folder;
-  char previous[FOLDER_TEXT_SIZE];
-  TextDisplay() {
-    DisplayState.SoftwareRenderMode = 0;
-    DisplayState.NoDirect3D = 0;
-    SetNoDirect3D(0);
-    folder = MakeTempFolder("d3d-text");
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    Sys_SetWorkingFolder(folder.c_str());
-    SetLogOutputEnabled(1);
-    SetWindowTitleText("ZemloD3DText");
-    ChangeWindowMode(1);
-    REQUIRE(SetScreenMode(W, H, 32, 60) == 0);
-    REQUIRE(InitializeEngine() == 0);
-    REQUIRE(DisplayState.SoftwareRenderMode == 0);
-    REQUIRE(Direct3DStarted() == 1);
-    SetDrawTarget(ZEMLO_BACK_SCREEN);
-  }
+  ChartDisplay display;
   ~TextDisplay() {
-    {
-      Locked l;
-      SetNoTextureCache(0);
-      SetFontCacheSize(0);
-    }
-    ShutdownEngine();
-    Sys_SetWorkingFolder(previous);
+    Locked l;
+    SetNoTextureCache(0);
+    SetFontCacheSize(0);
   }
 };
 
-/* The background: smooth colours and hard stripes, a 2D graph. */
-int32_t Background(void) {
-  std::vector<uint32_t> pixels((size_t)W * H);
-  for (int y = 0; y < H; y++)
-    for (int x = 0; x < W; x++)
-      pixels[(size_t)y * W + x] = (uint32_t)x << 16 | (uint32_t)(y * 255 / (H - 1)) << 8 |
-                                  ((x / 8 + y / 8) % 2 ? 0xE0u : 0x20u);
-  GraphImage image;
-  memset(&image, 0, sizeof(image));
-  SetFormatFromMasks(&image.Format, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-  image.Width = W, image.Height = H, image.Pitch = W * 4;
-  image.Pixels = pixels.data();
-  Locked l;
-  return BuildGraphFromImage(&image, nullptr, 0);
-}
-
-/* The back surface as 0x00RRGGBB, after finishing pending drawing. */
-std::vector<uint32_t> ReadBack(void) {
-  Locked l;
-  EndSceneIfNeeded();
-  std::vector<uint32_t> out((size_t)W * H);
-  void *pixels;
-  int32_t pitch;
-  REQUIRE(DispSurf_Lock(DisplayState.BackSurface, nullptr, 0, &pixels, &pitch) == 0);
-  for (int y = 0; y < H; y++)
-    for (int x = 0; x < W; x++) {
-      uint32_t v;
-      memcpy(&v, (uint8_t *)pixels + y * pitch + x * 4, 4);
-      out[(size_t)y * W + x] = v & 0xFFFFFF;
-    }
-  DispSurf_Unlock(DisplayState.BackSurface, nullptr);
-  return out;
-}
-
-struct Difference {
-  int most = 0, x = -1, y = -1, changed = 0;
-  uint32_t got = 0, want = 0;
-};
-
-Difference Compare(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want) {
-  Difference d;
-  for (size_t i = 0; i < got.size(); i++) {
-    d.changed += got[i] != want[i];
-    for (int shift = 0; shift < 24; shift += 8) {
-      const int a = (int)(got[i] >> shift & 0xFF), b = (int)(want[i] >> shift & 0xFF);
-      const int diff = a > b ? a - b : b - a;
-      if (diff > d.most) {
-        d.most = diff, d.x = (int)(i % W), d.y = (int)(i / W);
-        d.got = got[i], d.want = want[i];
-      }
-    }
-  }
-  return d;
+/* The chart's background as a 2D graph. */
+int32_t BackgroundGraph(void) {
+  TestPicture p = Background();
+  return Build(p, 0);
 }
 
 /* Pixels that differ from the background: the text was drawn. */
@@ -230,7 +136,7 @@ const char kText[] = "Zemlo 123 あいう漢字 ok!";
 
 TEST_CASE("text from the texture glyph cache equals the memory cache's text") {
   TextDisplay d;
-  const int32_t background = Background();
+  const int32_t background = BackgroundGraph();
   REQUIRE(background >= 0);
   struct Kind {
     const char *name;
@@ -255,7 +161,7 @@ TEST_CASE("text from the texture glyph cache equals the memory cache's text") {
       CAPTURE(s.bright);
       const bool opaque =
           s.mode == BLEND_NONE || (s.mode == BLEND_ALPHA && s.value == 255 && s.bright == 0xFFFFFF);
-      int tolerance = TOLERANCE;
+      int tolerance = CHART_TOLERANCE;
       if (k.type & FONT_TYPE_ANTIALIAS)
         tolerance = ANTIALIAS_TOLERANCE;
       else if (opaque)
@@ -274,7 +180,7 @@ TEST_CASE("text from the texture glyph cache equals the memory cache's text") {
 
 TEST_CASE("a string longer than the texture cache draws as the memory cache's") {
   TextDisplay d;
-  const int32_t background = Background();
+  const int32_t background = BackgroundGraph();
   {
     Locked l;
     SetFontCacheSize(1); /* four cells */
@@ -286,7 +192,7 @@ TEST_CASE("a string longer than the texture cache draws as the memory cache's") 
 
 TEST_CASE("the glyph cache is filled again after a display rebuild") {
   TextDisplay d;
-  int32_t background = Background();
+  int32_t background = BackgroundGraph();
   const Fonts plain = MakeFonts(0), smooth = MakeFonts(FONT_TYPE_ANTIALIAS);
   CompareFonts(background, plain, kText, BLEND_NONE, 0, 0xFFFFFF, 0);
   const Drawn first = DrawOver(background, smooth.textured, kText, BLEND_NONE, 0, 0xFFFFFF);
@@ -300,7 +206,7 @@ TEST_CASE("the glyph cache is filled again after a display rebuild") {
     Locked l;
     RemoveGraph(background, 0);
   }
-  background = Background();
+  background = BackgroundGraph();
   /* The handles stay; the caches start empty and fill again. */
   REQUIRE(GetFontRecord(plain.textured) != nullptr);
   CHECK(GetFontRecord(plain.textured)->TextureCache == 1);

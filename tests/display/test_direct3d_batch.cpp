@@ -27,6 +27,7 @@
 #include "graphics/draw_state.h"
 #include "graphics/graph.h"
 #include "graphics/texture_piece.h"
+#include "standin_d3d.h"
 #include "test_picture.h"
 #include "test_support.h"
 #include "window/window.h"
@@ -36,42 +37,10 @@
 
 namespace {
 
-ColorFormat Xrgb(void) {
-  ColorFormat f;
-  memset(&f, 0, sizeof(f));
-  SetFormatFromMasks(&f, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-  return f;
-}
-
-/* The engine headless in hardware mode with the stand-in Direct3D. */
-struct D3DEngine {
-  std::string folder;
-  char previous[FOLDER_TEXT_SIZE];
-  ColorFormat format = Xrgb();
-  explicit D3DEngine(uint32_t maxTexture = 0, uint32_t caps = 0) {
-    folder = MakeTempFolder("d3d-batch");
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    Sys_SetWorkingFolder(folder.c_str());
-    SetLogOutputEnabled(1);
-    DisplayState.SoftwareRenderMode = 0;
-    DisplayState.NoDirect3D = 0;
-    DispSys_HeadlessD3D()->MaxTextureSize = maxTexture;
-    DispSys_HeadlessD3D()->TextureCaps = caps;
-    DispSys_SetHeadlessDevice(&format, 1);
-    ChangeWindowMode(1);
-    REQUIRE(SetScreenMode(256, 160, 32, 60) == 0);
-    REQUIRE(InitializeEngine() == 0);
-    REQUIRE(Direct3DStarted() == 1);
-    REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
-  }
-  ~D3DEngine() {
-    ShutdownEngine();
-    DispSys_HeadlessD3D()->MaxTextureSize = 0;
-    DispSys_HeadlessD3D()->TextureCaps = 0;
-    SetTextureSizeLimit(0);
-    DispSys_SetHeadlessDevice(nullptr, 0);
-    Sys_SetWorkingFolder(previous);
-  }
+/* The stand-in engine, in a folder of this test's own. */
+struct D3DEngine : StandInD3D {
+  explicit D3DEngine(uint32_t maxTexture = 0, uint32_t caps = 0)
+      : StandInD3D("d3d-batch", maxTexture, caps) {}
 };
 
 /* A w x h picture: colour from position, alpha (when asked for) rising
@@ -96,10 +65,6 @@ HeadlessD3DRecord *Rec(void) { return DispSys_HeadlessD3D(); }
 
 /* Internal drawing calls, entered as the public ones are (the draw state's
  * public calls come from zemlo.h). */
-struct Locked {
-  Locked() { EnterApiLock(); }
-  ~Locked() { LeaveApiLock(); }
-};
 int SetDrawMode(int mode) {
   Locked l;
   return SetFilterMode(mode);

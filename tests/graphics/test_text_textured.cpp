@@ -27,6 +27,7 @@
 #include "graphics/graph.h"
 #include "graphics/text.h"
 #include "graphics/texture_piece.h"
+#include "standin_d3d.h"
 #include "test_support.h"
 #include "window/window.h"
 #include "zemlo.h"
@@ -35,43 +36,16 @@
 
 namespace {
 
-ColorFormat Xrgb(void) {
-  ColorFormat f;
-  memset(&f, 0, sizeof(f));
-  SetFormatFromMasks(&f, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-  return f;
-}
-
-/* The engine headless in hardware mode with the stand-in Direct3D. */
-struct D3DText {
-  std::string folder;
-  char previous[FOLDER_TEXT_SIZE];
-  ColorFormat format = Xrgb();
-  explicit D3DText(int32_t cacheSize = 0) {
-    folder = MakeTempFolder("d3d-text");
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    Sys_SetWorkingFolder(folder.c_str());
-    SetLogOutputEnabled(1);
-    DisplayState.SoftwareRenderMode = 0;
-    DisplayState.NoDirect3D = 0;
-    DispSys_SetHeadlessDevice(&format, 1);
-    ChangeWindowMode(1);
-    REQUIRE(SetScreenMode(256, 160, 32, 60) == 0);
-    REQUIRE(InitializeEngine() == 0);
-    REQUIRE(Direct3DStarted() == 1);
-    REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
-    EnterApiLock();
+/* The stand-in engine; cacheSize: the fonts' cache size setting. */
+struct D3DText : StandInD3D {
+  explicit D3DText(int32_t cacheSize = 0) : StandInD3D("d3d-text") {
+    Locked l;
     SetFontCacheSize(cacheSize);
-    LeaveApiLock();
   }
   ~D3DText() {
-    EnterApiLock();
+    Locked l;
     SetFontCacheSize(0);
     SetNoTextureCache(0);
-    LeaveApiLock();
-    ShutdownEngine();
-    DispSys_SetHeadlessDevice(nullptr, 0);
-    Sys_SetWorkingFolder(previous);
   }
 };
 
