@@ -431,8 +431,14 @@ static int TexRead_PiecePart(const TexReadBack *rb, const TexturePiece *p, RectI
 
 typedef int (*TexReadMethod)(const TexReadBack *rb);
 
-/* Method 1: BltFast from the target into each texture. */
-static int TexRead_BltFast(const TexReadBack *rb) {
+/* One read-back step: the target's rectangle `from` into the piece's
+ * texture at (x, y); 0, or -1 (logged). */
+typedef int (*TexReadStep)(const TexReadBack *rb, const SurfaceImage *s, const RectInt *from,
+                           int32_t x, int32_t y, int how);
+
+/* Runs step for every piece whose part of the rectangle lies inside the
+ * target, setting each texture's colour key again afterwards. */
+static int TexRead_EachPiece(const TexReadBack *rb, TexReadStep step, int how) {
   for (int32_t i = 0; i < rb->Graph->PieceCount; i++) {
     const TexturePiece *p = GetTexturePiece(rb->Graph->PieceHandles[i]);
     const SurfaceImage *s = p ? GetSurfaceImage(p->SurfaceImage) : NULL;
@@ -440,109 +446,108 @@ static int TexRead_BltFast(const TexReadBack *rb) {
     RectInt from;
     int32_t x, y;
     if (!TexRead_PiecePart(rb, p, &from, &x, &y)) continue;
-    if (DispSurf_BltFast(s->Surface, x, y, rb->Target, &from, 0) != 0)
-      return WriteLogFormat("Error G_D3D_GetDrawScreenGraphFunction1  BltFast ReturnValue:%d", -1);
+    if (step(rb, s, &from, x, y, how) != 0) return -1;
     ApplySurfaceImageColorKey(p->SurfaceImage);
   }
   return 0;
 }
 
+/* Method 1: BltFast from the target into each texture. */
+static int TexRead_BltFastStep(const TexReadBack *rb, const SurfaceImage *s, const RectInt *from,
+                               int32_t x, int32_t y, int) {
+  if (DispSurf_BltFast(s->Surface, x, y, rb->Target, from, 0) != 0)
+    return WriteLogFormat("Error G_D3D_GetDrawScreenGraphFunction1  BltFast ReturnValue:%d", -1);
+  return 0;
+}
+
 /* Method 2: GDI from the target's device context into each texture's. */
-static int TexRead_Gdi(const TexReadBack *rb) {
-  for (int32_t i = 0; i < rb->Graph->PieceCount; i++) {
-    const TexturePiece *p = GetTexturePiece(rb->Graph->PieceHandles[i]);
-    const SurfaceImage *s = p ? GetSurfaceImage(p->SurfaceImage) : NULL;
-    if (!s || !s->Surface) return -1;
-    RectInt from;
-    int32_t x, y;
-    if (!TexRead_PiecePart(rb, p, &from, &x, &y)) continue;
-    if (DispSurf_GdiCopy(s->Surface, x, y, rb->Target, &from) != 0)
-      return WriteLogFormat(
-          "Error  G_D3D_GetDrawScreenGraphFunction2 "
-          "　作業用テクスチャサーフェスへのイメージ転送に失敗しました  BitBlt  ErrorCode:%x",
-          0);
-    ApplySurfaceImageColorKey(p->SurfaceImage);
-  }
+static int TexRead_GdiStep(const TexReadBack *rb, const SurfaceImage *s, const RectInt *from,
+                           int32_t x, int32_t y, int) {
+  if (DispSurf_GdiCopy(s->Surface, x, y, rb->Target, from) != 0)
+    return WriteLogFormat(
+        "Error  G_D3D_GetDrawScreenGraphFunction2 "
+        "　作業用テクスチャサーフェスへのイメージ転送に失敗しました  BitBlt  ErrorCode:%x",
+        0);
   return 0;
 }
 
 /* Methods 3 and 4: GDI into a system-memory work texture, then either
  * converted into the locked texture (3) or loaded by the device (4). */
-static int TexRead_ThroughWork(const TexReadBack *rb, int load) {
+static int TexRead_ThroughWorkStep(const TexReadBack *rb, const SurfaceImage *s,
+                                   const RectInt *from, int32_t x, int32_t y, int load) {
   const char *name =
       load ? "G_D3D_GetDrawScreenGraphFunction4" : "G_D3D_GetDrawScreenGraphFunction3";
-  for (int32_t i = 0; i < rb->Graph->PieceCount; i++) {
-    const TexturePiece *p = GetTexturePiece(rb->Graph->PieceHandles[i]);
-    const SurfaceImage *s = p ? GetSurfaceImage(p->SurfaceImage) : NULL;
-    const ColorFormat *format = s ? TexPiece_Format(s) : NULL;
-    if (!s || !s->Surface || !format) return -1;
-    RectInt from;
-    int32_t x, y;
-    if (!TexRead_PiecePart(rb, p, &from, &x, &y)) continue;
-    DispSurfaceRequest req = {DISP_SURFACE_TEXTURE, s->Width, s->Height, 1, 0, format};
-    void *work = DispSurf_Create(&req);
-    if (!work)
-      return WriteLogFormat(
-          "Error  %s 　作業用テクスチャサーフェスの作成に失敗しました  CreateSurface  "
-          "ReturnValue:%d",
-          name, -1);
-    int ok = DispSurf_GdiCopy(work, x, y, rb->Target, &from) == 0;
-    if (!ok)
-      WriteLogFormat(
-          "Error  %s 　作業用テクスチャサーフェスへのイメージ転送に失敗しました  BitBlt  "
-          "ErrorCode:%x",
-          name, 0);
-    const int32_t w = from.Right - from.Left, h = from.Bottom - from.Top;
-    if (ok && load) {
-      const int32_t rect[4] = {x, y, x + w, y + h};
-      int r = 1;
-      for (int attempt = 0; attempt < 10 && r == 1; attempt++) {
-        r = D3DSys_Load(s->Surface, x, y, work, rect);
-        if (r == 1) DispSurf_Restore(s->Surface);
-      }
-      if (r != 0) {
-        ok = 0;
-        WriteLogFormat(
-            "hr:%d  W:%d  H:%d  FullMode:%d  Point x:%d y:%d   Rect top:%d bottom:%d left:%d "
-            "right:%d",
-            r, (int)s->Width, (int)s->Height, WindowModeFlag ? 0 : 1, (int)x, (int)y, (int)rect[1],
-            (int)rect[3], (int)rect[0], (int)rect[2]);
-      }
-    } else if (ok) {
-      const RectInt area = {x, y, x + w, y + h};
-      void *wp, *tp;
-      int32_t wpitch, tpitch;
-      if (DispSurf_Lock(s->Surface, &area, 1, &tp, &tpitch) != 0) {
-        ok = 0;
-        WriteLogFormat(
-            "Error  %s 　転送先テクスチャサーフェスのロックに失敗しました  Lock  ReturnValue:%d",
-            name, -1);
-      } else if (DispSurf_Lock(work, &area, 0, &wp, &wpitch) != 0) {
-        ok = 0;
-        DispSurf_Unlock(s->Surface, &area);
-        WriteLogFormat(
-            "Error  %s 　作業用テクスチャサーフェスのロックに失敗しました  Lock  ReturnValue:%d",
-            name, -1);
-      } else {
-        PixelTransfer t;
-        memset(&t, 0, sizeof(t));
-        t.Dest = tp, t.DestPitch = tpitch, t.DestFormat = format;
-        t.Src = wp, t.SrcPitch = wpitch, t.SrcFormat = format;
-        t.Right = w, t.Bottom = h;
-        TransferPixels(&t);
-        DispSurf_Unlock(work, &area);
-        DispSurf_Unlock(s->Surface, &area);
-      }
+  const ColorFormat *format = TexPiece_Format(s);
+  if (!format) return -1;
+  DispSurfaceRequest req = {DISP_SURFACE_TEXTURE, s->Width, s->Height, 1, 0, format};
+  void *work = DispSurf_Create(&req);
+  if (!work)
+    return WriteLogFormat(
+        "Error  %s 　作業用テクスチャサーフェスの作成に失敗しました  CreateSurface  "
+        "ReturnValue:%d",
+        name, -1);
+  int ok = DispSurf_GdiCopy(work, x, y, rb->Target, from) == 0;
+  if (!ok)
+    WriteLogFormat(
+        "Error  %s 　作業用テクスチャサーフェスへのイメージ転送に失敗しました  BitBlt  "
+        "ErrorCode:%x",
+        name, 0);
+  const int32_t w = from->Right - from->Left, h = from->Bottom - from->Top;
+  if (ok && load) {
+    const int32_t rect[4] = {x, y, x + w, y + h};
+    int r = 1;
+    for (int attempt = 0; attempt < 10 && r == 1; attempt++) {
+      r = D3DSys_Load(s->Surface, x, y, work, rect);
+      if (r == 1) DispSurf_Restore(s->Surface);
     }
-    DispSurf_Release(work);
-    if (!ok) return -1;
-    ApplySurfaceImageColorKey(p->SurfaceImage);
+    if (r != 0) {
+      ok = 0;
+      WriteLogFormat(
+          "hr:%d  W:%d  H:%d  FullMode:%d  Point x:%d y:%d   Rect top:%d bottom:%d left:%d "
+          "right:%d",
+          r, (int)s->Width, (int)s->Height, WindowModeFlag ? 0 : 1, (int)x, (int)y, (int)rect[1],
+          (int)rect[3], (int)rect[0], (int)rect[2]);
+    }
+  } else if (ok) {
+    const RectInt area = {x, y, x + w, y + h};
+    void *wp, *tp;
+    int32_t wpitch, tpitch;
+    if (DispSurf_Lock(s->Surface, &area, 1, &tp, &tpitch) != 0) {
+      ok = 0;
+      WriteLogFormat(
+          "Error  %s 　転送先テクスチャサーフェスのロックに失敗しました  Lock  ReturnValue:%d",
+          name, -1);
+    } else if (DispSurf_Lock(work, &area, 0, &wp, &wpitch) != 0) {
+      ok = 0;
+      DispSurf_Unlock(s->Surface, &area);
+      WriteLogFormat(
+          "Error  %s 　作業用テクスチャサーフェスのロックに失敗しました  Lock  ReturnValue:%d",
+          name, -1);
+    } else {
+      PixelTransfer t;
+      memset(&t, 0, sizeof(t));
+      t.Dest = tp, t.DestPitch = tpitch, t.DestFormat = format;
+      t.Src = wp, t.SrcPitch = wpitch, t.SrcFormat = format;
+      t.Right = w, t.Bottom = h;
+      TransferPixels(&t);
+      DispSurf_Unlock(work, &area);
+      DispSurf_Unlock(s->Surface, &area);
+    }
   }
-  return 0;
+  DispSurf_Release(work);
+  return ok ? 0 : -1;
 }
 
-static int TexRead_Convert(const TexReadBack *rb) { return TexRead_ThroughWork(rb, 0); }
-static int TexRead_Load(const TexReadBack *rb) { return TexRead_ThroughWork(rb, 1); }
+static int TexRead_BltFast(const TexReadBack *rb) {
+  return TexRead_EachPiece(rb, TexRead_BltFastStep, 0);
+}
+static int TexRead_Gdi(const TexReadBack *rb) { return TexRead_EachPiece(rb, TexRead_GdiStep, 0); }
+static int TexRead_Convert(const TexReadBack *rb) {
+  return TexRead_EachPiece(rb, TexRead_ThroughWorkStep, 0);
+}
+static int TexRead_Load(const TexReadBack *rb) {
+  return TexRead_EachPiece(rb, TexRead_ThroughWorkStep, 1);
+}
 
 /* Method 5: the rectangle into WorkSurface1, converted from the screen's
  * layout into each locked texture. */
