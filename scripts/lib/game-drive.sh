@@ -14,6 +14,7 @@ GAME_LAYOUT=$(python3 "$GAME_SCREEN_PY" layout) || {
   exit 1
 }
 eval "$GAME_LAYOUT"
+. "$ROOT/scripts/lib/x11-client.sh"
 
 # game_start BIN [EXE]: runs BIN/pimorakuDX.exe (or BIN/EXE) in BIN (DATA/ and MUSIC/ are
 # there) and waits up to 20 s for its window and the title screen.
@@ -56,18 +57,9 @@ game_private_folder() {
 # the X side (xdotool windowclose leaves the game running).
 game_close() { "$GAME_WINE" "$1/window_app.exe" close; }
 
-# The client area inside the frame that Wine draws: borders are equal on
-# the left, right and bottom; the caption takes the rest at the top.
+# The client area's top left on the X screen, and the window focused.
 game_locate() {
-  local info x y w h border
-  info=$(xwininfo -id "$GAME_WINDOW")
-  x=$(echo "$info" | sed -n 's/^ *Absolute upper-left X: *\([-0-9]*\).*/\1/p')
-  y=$(echo "$info" | sed -n 's/^ *Absolute upper-left Y: *\([-0-9]*\).*/\1/p')
-  w=$(echo "$info" | sed -n 's/^ *Width: *\([0-9]*\).*/\1/p')
-  h=$(echo "$info" | sed -n 's/^ *Height: *\([0-9]*\).*/\1/p')
-  border=$(((w - LAYOUT_SCREEN_W) / 2))
-  GAME_X=$((x + border))
-  GAME_Y=$((y + h - LAYOUT_SCREEN_H - border))
+  read -r GAME_X GAME_Y < <(x11_client_origin "$GAME_WINDOW" "$LAYOUT_SCREEN_W" "$LAYOUT_SCREEN_H")
   xdotool windowfocus "$GAME_WINDOW" 2>/dev/null || true
 }
 

@@ -14,6 +14,7 @@ BIN=$1
 WINE_RUN=$2
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 SCREEN_PY="$ROOT/scripts/lib/catch-screen.py"
+. "$ROOT/scripts/lib/x11-client.sh"
 eval "$(python3 "$SCREEN_PY" layout)" || exit 1
 
 [ -f "$BIN/ZemloCatch.exe" ] || { echo "FAIL: $BIN/ZemloCatch.exe is not built"; exit 1; }
@@ -64,16 +65,7 @@ for i in $(seq 200); do
   sleep 0.1
 done
 [ -n "$WINDOW" ] || fail "no window"
-# The client area inside Wine's frame: equal borders left, right and
-# bottom, the caption above.
-info=$(xwininfo -id "$WINDOW")
-wx=$(echo "$info" | sed -n 's/^ *Absolute upper-left X: *\([-0-9]*\).*/\1/p')
-wy=$(echo "$info" | sed -n 's/^ *Absolute upper-left Y: *\([-0-9]*\).*/\1/p')
-ww=$(echo "$info" | sed -n 's/^ *Width: *\([0-9]*\).*/\1/p')
-wh=$(echo "$info" | sed -n 's/^ *Height: *\([0-9]*\).*/\1/p')
-border=$(((ww - CATCH_SCREEN_W) / 2))
-X=$((wx + border))
-Y=$((wy + wh - CATCH_SCREEN_H - border))
+read -r X Y < <(x11_client_origin "$WINDOW" "$CATCH_SCREEN_W" "$CATCH_SCREEN_H")
 xdotool windowfocus "$WINDOW" 2>/dev/null || true
 
 wait_for kind title 15 || fail "no title screen"
