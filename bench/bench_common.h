@@ -40,9 +40,12 @@ double BestSeconds(int rounds, Fn fn) {
 }
 
 /* R = the peer's time / our time: above 1 means we are faster. */
+/* Times under a tenth of a millisecond are shown in microseconds. */
 inline void PrintComparison(const char *name, double ours, const char *peer, double theirs) {
-  printf("%s: speed ratio %.2f (ours %.3f ms, %s %.3f ms)\n", name, theirs / ours, ours * 1e3, peer,
-         theirs * 1e3);
+  const bool micro = ours < 1e-4 && theirs < 1e-4;
+  const double unit = micro ? 1e6 : 1e3;
+  printf("%s: speed ratio %.2f (ours %.3f %s, %s %.3f %s)\n", name, theirs / ours, ours * unit,
+         micro ? "us" : "ms", peer, theirs * unit, micro ? "us" : "ms");
 }
 
 #endif

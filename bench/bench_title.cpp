@@ -1,10 +1,12 @@
 /*
- * bench_title.cpp - one frame of pimorakuDX's title screen in software mode:
- * every draw of the frame (the title picture, the version text, the two
- * buttons, all with the transparency flag, as the game draws them) on the
- * game's 256 x 160 x 16 screen, through the engine's public calls. The
- * frame is timed on the portable row loops and on the fastest path this
- * processor has, in one run. Presentation is not part of the draws.
+ * bench_title.cpp - one frame of pimorakuDX's title screen in software mode
+ * (title_frame.h: every draw of the frame, through the engine's public
+ * calls; presentation is not part of it). Two comparisons in one run:
+ *  - the fastest row path this processor has against the portable rows;
+ *  - this engine against the engine as it was before the vector rows, when
+ *    scripts/bench has built that one (ZEMLO_TITLE_BEFORE names its
+ *    title_frame_before program, which draws the same frame from the same
+ *    files in a process of its own, run in turn with ours).
  *
  * The game's images are made by make-game-data's own code into a temporary
  * folder; the engine starts headless.
@@ -18,18 +20,29 @@
 #include <vector>
 
 #include "bench_common.h"
-#include "core/sys.h"
 #include "game_data.h"
 #include "render/memimg.h"
-#include "zemlo.h"
+#include "title_frame.h"
 
-enum { FRAMES = 200, ROUNDS = 7, START_Y = 82, END_Y = 100 };
+enum { FRAMES = 2000, ROUNDS = 7, TURNS = 3 };
 
 static int WriteFile(const std::string &path, const Bytes &bytes) {
   FILE *f = fopen(path.c_str(), "wb");
   if (!f) return -1;
   size_t n = fwrite(bytes.data(), 1, bytes.size(), f);
   return fclose(f) == 0 && n == bytes.size() ? 0 : -1;
+}
+
+/* The earlier engine's best frame time from one run of its program, or a
+ * negative value when it did not run. */
+static double FrameBefore(const char *program, const char *folder) {
+  std::string command = std::string("'") + program + "' '" + folder + "' " +
+                        std::to_string(FRAMES) + " " + std::to_string(ROUNDS);
+  FILE *p = popen(command.c_str(), "r");
+  if (!p) return -1.0;
+  double seconds = -1.0;
+  if (fscanf(p, "%lf", &seconds) != 1) seconds = -1.0;
+  return pclose(p) == 0 ? seconds : -1.0;
 }
 
 int main() {
@@ -43,41 +56,44 @@ int main() {
     if (WriteFile(std::string(folder) + "/" + f.name, f.bytes) != 0) return 1;
 
   char previous[1024];
-  Sys_GetWorkingFolder(previous, sizeof(previous));
-  Sys_SetWorkingFolder(folder);
-  SetLogOutputEnabled(0);
-  SetScreenMode(256, 160, 16, 60);
-  if (InitializeEngine() != 0) {
-    fprintf(stderr, "bench_title: the engine did not start\n");
-    return 1;
-  }
-  SetDrawTarget(ZEMLO_BACK_SCREEN);
-  int title = LoadImageFile("DATA/pimoraku-taitl.png", 0);
-  int start1 = LoadImageFile("DATA/start1.png", 0);
-  int end2 = LoadImageFile("DATA/end2.png", 0);
-  if (title < 0 || start1 < 0 || end2 < 0) {
-    fprintf(stderr, "bench_title: the title images did not load\n");
-    return 1;
-  }
-  unsigned int black = MakeColor(1, 1, 1);
-  auto frame = [&] {
-    for (int i = 0; i < FRAMES; i++) {
-      DrawImage(0, 0, title, 1);
-      DrawTextAt(170, 144, "Vre 1.0.0", black, 0);
-      DrawImage(0, END_Y, end2, 1);
-      DrawImage(0, START_Y, start1, 1);
-    }
+  if (!getcwd(previous, sizeof(previous))) return 1;
+  TitleFrame t;
+  if (TitleFrame_Start(&t, folder) != 0) return 1;
+  auto frames = [&] {
+    for (int i = 0; i < FRAMES; i++) TitleFrame_Draw(&t);
   };
   SetMemImgPath(MEMIMG_PATH_PORTABLE);
-  double portable = BestSeconds(ROUNDS, frame) / FRAMES;
+  double portable = BestSeconds(ROUNDS, frames) / FRAMES;
   SetMemImgPath(MEMIMG_PATH_BEST);
-  double best = BestSeconds(ROUNDS, frame) / FRAMES;
+  double best = BestSeconds(ROUNDS, frames) / FRAMES;
   static const char *names[] = {"portable", "SSE2", "AVX2"};
   char name[64];
   snprintf(name, sizeof(name), "title_frame_software_%s", names[GetMemImgPath()]);
   PrintComparison(name, best, "portable-path", portable);
+
+  const char *before = getenv("ZEMLO_TITLE_BEFORE");
+  if (before && *before) {
+    double ours = 1e30, theirs = 1e30;
+    for (int turn = 0; turn < TURNS && theirs > 0; turn++) {
+      double s = FrameBefore(before, folder);
+      if (s <= 0)
+        theirs = -1.0;
+      else if (s < theirs)
+        theirs = s;
+      s = BestSeconds(ROUNDS, frames) / FRAMES;
+      if (s < ours) ours = s;
+    }
+    if (theirs > 0)
+      PrintComparison("title_frame_software_vs_before", ours, "before-vector-rows", theirs);
+    else
+      printf("title_frame_software_vs_before: the earlier engine's program did not run\n");
+  } else {
+    printf(
+        "title_frame_software_vs_before: no earlier engine built (scripts/bench builds it "
+        "from the git history)\n");
+  }
   ShutdownEngine();
-  Sys_SetWorkingFolder(previous);
+  if (chdir(previous) != 0) return 1;
   for (const NamedFile &f : files) remove((std::string(folder) + "/" + f.name).c_str());
   rmdir(data.c_str());
   rmdir(folder);

@@ -98,7 +98,13 @@ int Sys_WaitEvent(SysEvent *e, int timeoutMs) {
   return set;
 }
 
-uint32_t Sys_CurrentThreadId(void) { return (uint32_t)syscall(SYS_gettid); }
+/* Asked on every public call (the API lock): a system call each time costs
+ * more than a small draw, so each thread asks once. Win32's call is a read. */
+uint32_t Sys_CurrentThreadId(void) {
+  static thread_local uint32_t id = 0;
+  if (id == 0) id = (uint32_t)syscall(SYS_gettid);
+  return id;
+}
 void Sys_Sleep(int ms) {
   struct timespec t = {ms / 1000, (long)(ms % 1000) * 1000000L};
   if (ms <= 0) {

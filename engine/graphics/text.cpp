@@ -43,7 +43,9 @@ enum {
 
 struct TextColours {
   uint32_t Text, Edge;
-  int Depth; /* 8, 16 or 32 */
+  int Depth;           /* 8, 16 or 32 */
+  uint32_t Value[256]; /* pixel of each cache value, once Known */
+  uint8_t Known[256];
 };
 
 /* 16-bit images with alpha hold 5:6:5 colour and the alpha byte in bits
@@ -102,40 +104,80 @@ static int Text_CacheValue(const FontRecord *f, int32_t cellY, int32_t x, int32_
   return row[x];
 }
 
+/* The pixel for cache value v, each value worked out once per string. */
+static inline uint32_t Text_Value(TextColours *c, int32_t type, int v) {
+  if (!c->Known[v]) {
+    c->Value[v] = v ? Text_PixelValue(c, type, v) : 0;
+    c->Known[v] = 1;
+  }
+  return c->Value[v];
+}
+
+/* Rows gy0..gy1 and columns gx0..gx1 of the glyph, already inside the clip:
+ * `p` is the first pixel of the first row; each column steps by `across`
+ * bytes and each row by `down`. */
+template <typename Pixel>
+static void Text_GlyphRows(const FontRecord *f, int32_t cellY, TextColours *c, int skipEmpty,
+                           uint8_t *p, intptr_t across, intptr_t down, int32_t gx0, int32_t gx1,
+                           int32_t gy0, int32_t gy1) {
+  for (int32_t gy = gy0; gy < gy1; gy++, p += down) {
+    uint8_t *q = p;
+    for (int32_t gx = gx0; gx < gx1; gx++, q += across) {
+      int v = Text_CacheValue(f, cellY, gx, gy);
+      if (!v && skipEmpty) continue;
+      const Pixel value = (Pixel)Text_Value(c, f->Type, v);
+      memcpy(q, &value, sizeof(value));
+    }
+  }
+}
+
 /* Copies one glyph from the memory cache into dest; vertical text turns it
  * a quarter turn clockwise, the pen running down. */
 static void Text_DrawGlyph(const FontRecord *f, const GlyphSlot *s, MEMIMG *dest,
-                           const RectInt *clip, int skipEmpty, const TextColours *c, int32_t x,
-                           int32_t y, int32_t pen, int vertical) {
+                           const RectInt *clip, int skipEmpty, TextColours *c, int32_t x, int32_t y,
+                           int32_t pen, int vertical) {
   int32_t cellY = (s->SlotNumber % f->CacheRows) * f->CellSize;
   int32_t w = s->Width < f->CellSize ? s->Width : f->CellSize;
   int32_t h = s->Height < f->CellSize ? s->Height : f->CellSize;
-  int32_t bytes = GetMemImgBytesPerPixel(dest);
-  uint8_t *pixels = (uint8_t *)dest->Pixels;
-  for (int32_t gy = 0; gy < h; gy++) {
-    for (int32_t gx = 0; gx < w; gx++) {
-      /* 64-bit: positions far outside any image must not wrap into it. */
-      int64_t px, py;
-      if (vertical) {
-        px = (int64_t)x + f->CellHeight - 1 - (s->OffsetY + gy);
-        py = (int64_t)y + pen + s->OffsetX + gx;
-      } else {
-        px = (int64_t)x + pen + s->OffsetX + gx;
-        py = (int64_t)y + s->OffsetY + gy;
-      }
-      if (px < clip->Left || px >= clip->Right || py < clip->Top || py >= clip->Bottom) continue;
-      int v = Text_CacheValue(f, cellY, gx, gy);
-      if (!v && skipEmpty) continue;
-      uint32_t value = v ? Text_PixelValue(c, f->Type, v) : 0;
-      uint8_t *p = pixels + (int32_t)py * dest->Pitch + (int32_t)px * bytes;
-      if (bytes == 1)
-        *p = (uint8_t)value;
-      else if (bytes == 2)
-        *(uint16_t *)p = (uint16_t)value;
-      else
-        *(uint32_t *)p = value;
-    }
+  /* Glyph pixel (gx, gy) lands on (left + gx, top + gy), or turned on
+   * (right - gy, top + gx). 64-bit: positions far outside any image must
+   * not wrap into it. */
+  int64_t gx0, gx1, gy0, gy1, px, py;
+  if (vertical) {
+    const int64_t right = (int64_t)x + f->CellHeight - 1 - s->OffsetY;
+    const int64_t top = (int64_t)y + pen + s->OffsetX;
+    gy0 = right - clip->Right + 1, gy1 = right - clip->Left + 1;
+    gx0 = clip->Top - top, gx1 = clip->Bottom - top;
+    px = right, py = top;
+  } else {
+    const int64_t left = (int64_t)x + pen + s->OffsetX, top = (int64_t)y + s->OffsetY;
+    gx0 = clip->Left - left, gx1 = clip->Right - left;
+    gy0 = clip->Top - top, gy1 = clip->Bottom - top;
+    px = left, py = top;
   }
+  if (gx0 < 0) gx0 = 0;
+  if (gy0 < 0) gy0 = 0;
+  if (gx1 > w) gx1 = w;
+  if (gy1 > h) gy1 = h;
+  if (gx0 >= gx1 || gy0 >= gy1) return;
+
+  const intptr_t bytes = GetMemImgBytesPerPixel(dest), pitch = dest->Pitch;
+  intptr_t across, down;
+  uint8_t *p = (uint8_t *)dest->Pixels;
+  if (vertical) {
+    p += (intptr_t)(py + gx0) * pitch + (intptr_t)(px - gy0) * bytes;
+    across = pitch, down = -bytes;
+  } else {
+    p += (intptr_t)(py + gy0) * pitch + (intptr_t)(px + gx0) * bytes;
+    across = bytes, down = pitch;
+  }
+  const int32_t a = (int32_t)gx0, b = (int32_t)gx1, t = (int32_t)gy0, u = (int32_t)gy1;
+  if (bytes == 1)
+    Text_GlyphRows<uint8_t>(f, cellY, c, skipEmpty, p, across, down, a, b, t, u);
+  else if (bytes == 2)
+    Text_GlyphRows<uint16_t>(f, cellY, c, skipEmpty, p, across, down, a, b, t, u);
+  else
+    Text_GlyphRows<uint32_t>(f, cellY, c, skipEmpty, p, across, down, a, b, t, u);
 }
 
 /* ---- RenderText ---------------------------------------------------------------- */
@@ -288,6 +330,7 @@ int32_t RenderText(int mode, int32_t x, int32_t y, int scaled, double xScale, do
   c.Depth = GetTargetColorBits();
   c.Text = Text_Tint(colour);
   c.Edge = Text_Tint(edgeColour);
+  memset(c.Known, 0, sizeof(c.Known));
 
   int32_t local[TEXT_LOCAL_CHARS], *codes = local, count = 0;
   int32_t length = (int32_t)strlen(text);

@@ -148,6 +148,11 @@ template <class P, int Src, int Op, int Tint, int BlendImg, int Trans>
 static void MemPaint_Row(uint8_t *dst, const uint8_t *src, const uint8_t *blend, int32_t count,
                          const PaintContext *c) {
   typedef typename P::Word Word;
+  if (Op == OP_COPY && Src == SRC_PLAIN && !Trans) {
+    /* A run of a keyed image's opaque pixels: the bytes themselves. */
+    memmove(dst, src, (size_t)count * P::BYTES);
+    return;
+  }
   if (Op == OP_MIX64 && Src == SRC_PLAIN && !Tint && !BlendImg && !Trans && P::BYTES == 2) {
     /* The common 16-bit alpha blend, in a form the compiler vectorises:
      * 16-bit lanes throughout (k s + (63 - k) d <= 3969), and x / 63 as
@@ -384,13 +389,19 @@ static int MemPaint_IsColourTarget(const MEMIMG *dest) {
 }
 
 /* Walks one row of run codes: transparent runs are skipped, the others drawn
- * without a per-pixel test. Returns the code after the row's end byte. */
+ * without a per-pixel test, neighbouring drawn runs in one call. Returns the
+ * code after the row's end byte. */
 static const uint8_t *MemPaint_RunRow(PaintRowFn row, uint8_t *dst, const uint8_t *src,
                                       const uint8_t *blend, const uint8_t *code, int32_t dBytes,
                                       int32_t sBytes, const PaintContext *c) {
-  for (; *code != MEMIMG_RUN_END; code++) {
-    int32_t count = (*code & 63) + 1;
-    if (*code >> 6 != RUN_TRANSPARENT) row(dst, src, blend, count, c);
+  while (*code != MEMIMG_RUN_END) {
+    const int drawn = *code >> 6 != RUN_TRANSPARENT;
+    int32_t count = (*code++ & 63) + 1;
+    if (drawn) {
+      for (; *code != MEMIMG_RUN_END && *code >> 6 != RUN_TRANSPARENT; code++)
+        count += (*code & 63) + 1;
+      row(dst, src, blend, count, c);
+    }
     dst += count * dBytes;
     src += count * sBytes;
     blend += count * c->BlendStep;

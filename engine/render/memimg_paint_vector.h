@@ -523,8 +523,9 @@ void Vec_Row(uint8_t *dst, const uint8_t *src, const uint8_t *blend, int32_t cou
 
 /* ---- which table entries get a vector row ---------------------------------- */
 
-constexpr bool Vec_Handles(int t32, int src, int op, int blend) {
-  return !(op == OP_MIX64 && t32) &&                          /* Mix64 is 16-bit only */
+constexpr bool Vec_Handles(int t32, int src, int op, int blend, int trans) {
+  return !(op == OP_COPY && src == SRC_PLAIN && !trans) &&    /* a plain copy is a move */
+         !(op == OP_MIX64 && t32) &&                          /* Mix64 is 16-bit only */
          !((op == OP_ADD_SAT || op == OP_SUB_SAT) && !t32) && /* saturation: 32-bit only */
          !(op == OP_WEIGHT && src == SRC_ALPHA && blend);     /* up to three weights */
 }
@@ -533,7 +534,7 @@ template <int I>
 struct Vec_Maker {
   typedef MemPaint_Key<I> K;
   static void Set(PaintRowFn *table) {
-    if constexpr (Vec_Handles(K::T32, K::SRC, K::OP, K::BLEND)) {
+    if constexpr (Vec_Handles(K::T32, K::SRC, K::OP, K::BLEND, K::TRANS)) {
       typedef typename std::conditional<K::T32 != 0, Vec32, Vec16>::type X;
       table[I] = Vec_Row<X, K::SRC, K::OP, K::TINT, K::BLEND, K::TRANS>;
     }
