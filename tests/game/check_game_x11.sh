@@ -139,10 +139,12 @@ play_match() {
   fi
   game_wait_board "$BOARD" 5 || fail "final board $(game_read board), want $BOARD"
   sleep 0.5
+  # A win's result stays five seconds: it is captured before the checks,
+  # which a loaded machine can spend that long on.
+  [ "$want" = player ] && shot ending
   expect_text 1 yes
   if [ "$want" = player ]; then
     expect_text 2 no
-    shot ending
     # Five seconds on the result, then the credits roll by themselves.
     game_wait_kind credits 10 || fail "no credits after the win"
     local wait_button=2
