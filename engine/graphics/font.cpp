@@ -43,6 +43,11 @@ enum {
 /* Surfaces can be made: software mode, or a DirectDraw object exists. */
 int Font_DisplayReady(void) { return Display_Ready(); }
 
+/* The type a font asked for gets: an 8-bit screen has no antialiasing. */
+static int32_t Font_TypeMade(int32_t type) {
+  return DisplayState.TargetColorBits == 8 ? type & ~FONT_TYPE_ANTIALIAS : type;
+}
+
 static int Font_TableReady(void) {
   if (FontHandles.Slots) return 0;
   if (FontTable.DefaultSize == 0) ResetFontSettings(); /* settings were never made */
@@ -197,9 +202,8 @@ int32_t CreateFontToHandle(const char *face, int32_t size, int32_t thickness, in
   if (handle == -1) return WriteLog("フォント管理用メモリ領域の確保に失敗しました\n");
 
   f->TextScreen = f->CacheGraph = f->EdgeGraph = -1;
-  if (DisplayState.TargetColorBits == 8) type &= ~FONT_TYPE_ANTIALIAS;
   f->EdgeSize = edgeSize;
-  f->Type = type;
+  f->Type = Font_TypeMade(type);
   f->Size = size == -1 ? FONT_DEFAULT_SIZE : size;
   f->Thickness = thickness == -1 ? FONT_DEFAULT_THICKNESS : thickness;
   f->Italic = italic;
@@ -319,7 +323,7 @@ int SetNoTextureCache(int32_t flag) {
 int UpdateDefaultFont(void) {
   FontTableRecord *t = &FontTable;
   FontRecord *f = GetFontRecord(t->DefaultFont);
-  if (f && strcmp(f->FaceName, t->DefaultFace) == 0 && f->Type == t->DefaultType &&
+  if (f && strcmp(f->FaceName, t->DefaultFace) == 0 && f->Type == Font_TypeMade(t->DefaultType) &&
       f->Size == t->DefaultSize && f->Thickness == t->DefaultThickness &&
       f->CharsetIndex == t->DefaultCharsetIndex && f->EdgeSize == t->DefaultEdgeSize &&
       f->Italic == t->DefaultItalic)

@@ -172,6 +172,18 @@ TEST_CASE("font info, size, spacing and the default font") {
   CHECK(GetFontRecord(FontTable.DefaultFont)->Spacing == 3);
 }
 
+TEST_CASE("an antialiased default font on an 8-bit screen is made once, not on every use") {
+  FontScope scope(8);
+  FontTable.DefaultType = FONT_TYPE_ANTIALIAS | FONT_TYPE_EDGE;
+  CHECK(UpdateDefaultFont() == 0);
+  int32_t def = FontTable.DefaultFont;
+  REQUIRE(IsValidFont(def));
+  CHECK(GetFontRecord(def)->Type == FONT_TYPE_EDGE); /* what an 8-bit screen makes */
+  CHECK(UpdateDefaultFont() == 0);
+  CHECK(FontTable.DefaultFont == def);
+  CHECK(IsValidFont(def));
+}
+
 TEST_CASE("rebuilt fonts keep their handles and spacing; the cache starts empty") {
   FontScope scope(16);
   int32_t a = MakeFont(), b = MakeFont(3, 2);
