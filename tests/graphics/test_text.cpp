@@ -197,18 +197,30 @@ TEST_CASE("byte limit and clipping") {
              "B",
              limited, 0, 0, t, 0, 1, 2) == 24);
 
-  Image clipped(MEMIMG_RGB32, 0), full(MEMIMG_RGB32, 0);
-  RectInt clip = {4, 5, 12, 11};
-  Draw(font, "AB", clipped, 0, 0, t, 0, 1, -1, &clip);
-  Draw(font, "AB", full, 0, 0, t, 0);
-  int inked = 0;
-  for (int y = 0; y < IMG_H; y++)
-    for (int x = 0; x < IMG_W; x++) {
-      bool inside = x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom;
-      CHECK(clipped.At(x, y) == (inside ? full.At(x, y) : (uint32_t)SENTINEL));
-      inked += inside && clipped.At(x, y) == t;
+  /* Across and turned: a clip inside the text, and one cutting each side. */
+  const RectInt clips[] = {{4, 5, 12, 11},   {0, 0, 5, IMG_H},     {6, 0, IMG_W, IMG_H},
+                           {0, 0, IMG_W, 4}, {0, 7, IMG_W, IMG_H}, {-9, -9, 8, 99}};
+  for (int vertical = 0; vertical < 2; vertical++)
+    for (const RectInt &clip : clips) {
+      CAPTURE(vertical);
+      CAPTURE(clip.Left);
+      CAPTURE(clip.Top);
+      Image clipped(MEMIMG_RGB32, 0), full(MEMIMG_RGB32, 0);
+      RectInt whole = {0, 0, IMG_W, IMG_H}, cut = clip;
+      ClipRectangle(&cut, &whole); /* a clip is never wider than the image */
+      CHECK(RenderText(1, 1, 1, 0, 1, 1, "AB", t, &clipped.m, &clip, 1, font, 0, -1, vertical,
+                       nullptr) == 16);
+      CHECK(RenderText(1, 1, 1, 0, 1, 1, "AB", t, &full.m, nullptr, 1, font, 0, -1, vertical,
+                       nullptr) == 16);
+      int inked = 0;
+      for (int y = 0; y < IMG_H; y++)
+        for (int x = 0; x < IMG_W; x++) {
+          bool inside = x >= cut.Left && x < cut.Right && y >= cut.Top && y < cut.Bottom;
+          CHECK(clipped.At(x, y) == (inside ? full.At(x, y) : (uint32_t)SENTINEL));
+          inked += inside && clipped.At(x, y) == t;
+        }
+      CHECK(inked > 0);
     }
-  CHECK(inked > 0);
   /* Text far outside the image writes nothing. */
   Image far(MEMIMG_RGB32, 0);
   CHECK(Draw(font, "AB", far, -100, 500, t, 0) == 16);
