@@ -120,8 +120,11 @@ play_cells() {
     i=$((i + 1))
     [ $i -eq ${#COMPUTER[@]} ] && [ "$RESULT" = computer ] && break
     game_click $(game_button_point) # the button: on to the next move
-    game_wait_board "$BOARD" 5 || fail "the quip did not close"
+    # The board stays as it is; the quip's text goes (on a loaded machine
+    # some time after the click).
+    for _ in $(seq 25); do [ "$(game_read text 1)" -lt 5 ] && break; sleep 0.2; done
     expect_text 1 no
+    game_wait_board "$BOARD" 5 || fail "the board changed when the quip closed"
   done
 }
 

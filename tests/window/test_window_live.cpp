@@ -335,7 +335,7 @@ TEST_CASE("the message thread passes while the game's thread is busy elsewhere")
   CHECK(passes <= 19);
 }
 
-TEST_CASE("twenty start-ups and shut-downs in a row, each within 2 s") {
+TEST_CASE("twenty start-ups and shut-downs in a row, none stuck") {
   for (int i = 0; i < 20; i++) {
     CAPTURE(i);
     uint32_t start = GetTickCount();
@@ -346,8 +346,11 @@ TEST_CASE("twenty start-ups and shut-downs in a row, each within 2 s") {
       Sleep(i % 3 * 20); /* let the message thread reach different points */
       ProcessMessage();
     }
+    /* 10 s means a cycle got stuck (waiting for a thread or a message that
+     * never comes), not a slow machine: under a full load Wine has taken
+     * over 2 s. */
     uint32_t took = GetTickCount() - start;
-    CHECK(took < 2000);
+    CHECK(took < 10000);
     CHECK(WindowState.MainWindow == NULL);
     CHECK(WindowState.MessageThread == NULL);
     CHECK(FindWindowA(kTitle, NULL) == NULL);
