@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+#include <vector>
 
 #include <stdlib.h>
 #include <string.h>
@@ -19,13 +21,28 @@
 
 namespace fs = std::filesystem;
 
+/* The folders a test program made, removed when it ends (unless
+ * ZEMLO_KEEP_TEST_FILES is set, to look at them): left behind, thousands of
+ * them slowed every lookup in the temporary folder. */
+struct TempFolders {
+  std::vector<fs::path> made;
+  ~TempFolders() {
+    const char *keep = getenv("ZEMLO_KEEP_TEST_FILES");
+    if (keep && *keep) return;
+    std::error_code ignored;
+    for (const fs::path &p : made) fs::remove_all(p, ignored);
+  }
+};
+
 std::string MakeTempFolder(const char *tag) {
   static int counter;
+  static TempFolders folders;
   fs::path p = fs::temp_directory_path() /
                ("zemlo-" + std::string(tag) + "-" + std::to_string(Sys_CurrentThreadId()) + "-" +
                 std::to_string(counter++));
   fs::remove_all(p);
   fs::create_directories(p);
+  folders.made.push_back(p);
   return p.string();
 }
 
