@@ -15,7 +15,7 @@
  *
  * The image is scrambled here and written
  * into one archive file that every run reuses (rewritten in place), in a
- * private folder made once. Only the first path looks the archive up when
+ * private folder made once (fuzz_folder.h). Only the first path looks the archive up when
  * it cannot be opened, so a broken header costs one thread start, not
  * several. A budget of entries keeps folder loops short; every handle and
  * archive is given back at the end of a run.
@@ -36,6 +36,7 @@
 #include "file/archive.h"
 #include "file/input_file.h"
 #include "file/zpk_format.h"
+#include "fuzz_folder.h"
 
 /* ---- the archive ---- */
 
@@ -90,10 +91,7 @@ static void Fuzz_RemoveFolder(void) {
 static void Fuzz_Start(void) {
   /* an absolute folder: the caller's working folder and its relative
    * corpus paths stay as they are */
-  const char *base = getenv("TMPDIR");
-  snprintf(sFolder, sizeof(sFolder), "%s/ZEMLO-FUZZ-ARCHIVE-XXXXXX",
-           base && *base && strlen(base) < 24 ? base : "/tmp");
-  if (!mkdtemp(sFolder)) abort();
+  snprintf(sFolder, sizeof(sFolder), "%s", Fuzz_MakeFolder("ARCHIVE", 24).c_str());
   std::string path = std::string(sFolder) + "/DATA.ZPK";
   sArchiveFd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (sArchiveFd < 0) abort();

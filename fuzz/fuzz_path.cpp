@@ -8,7 +8,7 @@
  * (DATA.ZPK, and DISK\INNER.ZPK below a disk folder) or from disk.
  *
  * The input is up to four paths separated by newlines, each taken relative
- * to the private folder. The folder is made once, with an absolute name, so
+ * to the private folder. The folder is made once (fuzz_folder.h), with an absolute name, so
  * the caller's working folder (and relative corpus paths) stay as they are.
  */
 #include <stdint.h>
@@ -24,6 +24,7 @@
 #include "file/archive.h"
 #include "file/file_sys.h"
 #include "file/input_file.h"
+#include "fuzz_folder.h"
 #include "zpk/zpk_pack.h"
 
 enum { FUZZ_PATHS = 4, FUZZ_PATH_MAX = 700, FUZZ_LIST_BUDGET = 24, FUZZ_READ_CAP = 1 << 16 };
@@ -61,13 +62,7 @@ static void Fuzz_RemoveFolder(void) {
 }
 
 static void Fuzz_Start(void) {
-  const char *base = getenv("TMPDIR");
-  std::string pattern =
-      std::string(base && *base && strlen(base) < 40 ? base : "/tmp") + "/ZEMLO-FUZZ-PATH-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back(0);
-  if (!mkdtemp(name.data())) abort();
-  sFolder = name.data();
+  sFolder = Fuzz_MakeFolder("PATH", 40);
   atexit(Fuzz_RemoveFolder);
   Log.disabled = 1;
   File_ClearTables();

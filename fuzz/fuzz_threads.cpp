@@ -11,33 +11,44 @@
  * entry still runs on a thread of its own with the engine's own commands
  * and events, but that thread waits in a small pool between runs.
  */
+#include <sched.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "core/sys.h"
 
+/* Each side polls a while before it sleeps: a run hands a thread over and
+ * back within microseconds, and a kernel wake-up costs more than that. */
+enum { FUZZ_THREAD_SPINS = 64 };
+
 struct SysThread {
   std::mutex m;
   std::condition_variable cv;
-  void (*entry)(void *);
+  std::atomic<void (*)(void *)> entry;
   void *arg;
-  bool busy; /* a task is handed over or running */
+  std::atomic<bool> busy; /* a task is handed over or running */
   SysThread *next;
 };
 
 static std::mutex sPoolLock;
 static SysThread *sIdle; /* workers waiting for a task */
 
-static void Fuzz_Worker(SysThread *w) {
+template <typename Ready>
+static void Fuzz_SpinThenWait(SysThread *w, Ready ready) {
+  for (int spin = 0; spin < FUZZ_THREAD_SPINS && !ready(); spin++) sched_yield();
   std::unique_lock<std::mutex> hold(w->m);
+  w->cv.wait(hold, ready);
+}
+
+static void Fuzz_Worker(SysThread *w) {
   for (;;) {
-    w->cv.wait(hold, [w] { return w->entry != nullptr; });
-    void (*entry)(void *) = w->entry;
-    void *arg = w->arg;
-    hold.unlock();
-    entry(arg);
-    hold.lock();
+    Fuzz_SpinThenWait(w, [w] { return w->entry.load() != nullptr; });
+    void (*entry)(void *) = w->entry.load();
+    entry(w->arg);
+    std::lock_guard<std::mutex> hold(w->m);
     w->entry = nullptr;
     w->busy = false;
     w->cv.notify_all();
@@ -54,21 +65,19 @@ extern "C" SysThread *__wrap__Z15Sys_StartThreadPFvPvES_(void (*entry)(void *), 
   }
   if (!w) {
     w = new SysThread();
+    w->entry = nullptr;
     std::thread(Fuzz_Worker, w).detach();
   }
   std::lock_guard<std::mutex> hold(w->m);
-  w->entry = entry;
   w->arg = arg;
   w->busy = true;
+  w->entry = entry; /* last: the worker may be polling it */
   w->cv.notify_all();
   return w;
 }
 
 extern "C" void __wrap__Z14Sys_JoinThreadP9SysThread(SysThread *w) {
-  {
-    std::unique_lock<std::mutex> hold(w->m);
-    w->cv.wait(hold, [w] { return !w->busy; });
-  }
+  Fuzz_SpinThenWait(w, [w] { return !w->busy.load(); });
   std::lock_guard<std::mutex> pool(sPoolLock);
   w->next = sIdle;
   sIdle = w;

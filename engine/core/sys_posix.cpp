@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -40,6 +41,20 @@ void Sys_DestroyMutex(SysMutex *m) {
 void Sys_LockMutex(SysMutex *m) { pthread_mutex_lock(&m->m); }
 void Sys_UnlockMutex(SysMutex *m) { pthread_mutex_unlock(&m->m); }
 
+/* A wait first polls this many times, the first half without a system
+ * call, then yielding: a file-access thread's command is done in
+ * microseconds, and sleeping in the kernel to be woken costs more than
+ * that, most of all on virtual machines. */
+enum { SYS_EVENT_SPINS = 64 };
+
+static inline void Sys_CpuRelax(void) {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  __asm__ __volatile__("yield");
+#endif
+}
+
 struct SysEvent {
   pthread_mutex_t m;
   pthread_cond_t c;
@@ -62,18 +77,30 @@ void Sys_CloseEvent(SysEvent *e) {
   pthread_mutex_destroy(&e->m);
   free(e);
 }
+/* `set` changes under the mutex but is read without it by a poll (a wait of
+ * 0 ms): a thread that polls in a loop, as readers of a file-access thread
+ * do, must not contend for the mutex with the thread about to set it. */
 void Sys_SetEvent(SysEvent *e) {
   pthread_mutex_lock(&e->m);
-  e->set = 1;
+  __atomic_store_n(&e->set, 1, __ATOMIC_RELEASE);
   pthread_cond_broadcast(&e->c);
   pthread_mutex_unlock(&e->m);
 }
 void Sys_ResetEvent(SysEvent *e) {
   pthread_mutex_lock(&e->m);
-  e->set = 0;
+  __atomic_store_n(&e->set, 0, __ATOMIC_RELEASE);
   pthread_mutex_unlock(&e->m);
 }
 int Sys_WaitEvent(SysEvent *e, int timeoutMs) {
+  if (timeoutMs == 0) return __atomic_load_n(&e->set, __ATOMIC_ACQUIRE);
+  for (int spin = 0; spin < SYS_EVENT_SPINS; spin++) {
+    if (__atomic_load_n(&e->set, __ATOMIC_ACQUIRE)) return 1;
+    if (spin < SYS_EVENT_SPINS / 2) {
+      for (int i = 0; i < 64; i++) Sys_CpuRelax();
+    } else {
+      sched_yield();
+    }
+  }
   struct timespec until;
   clock_gettime(CLOCK_MONOTONIC, &until);
   if (timeoutMs > 0) {
@@ -86,7 +113,6 @@ int Sys_WaitEvent(SysEvent *e, int timeoutMs) {
   }
   pthread_mutex_lock(&e->m);
   while (!e->set) {
-    if (timeoutMs == 0) break;
     if (timeoutMs < 0) {
       pthread_cond_wait(&e->c, &e->m);
     } else if (pthread_cond_timedwait(&e->c, &e->m, &until) == ETIMEDOUT) {

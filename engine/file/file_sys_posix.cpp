@@ -3,7 +3,8 @@
  *
  * Engine paths are Windows paths: `\` separates folders and letter case does
  * not matter. A path is first tried as written (with `/` for `\`); when that
- * fails, each component is looked up in its folder ignoring ASCII case.
+ * fails, each component is tried as written, then in lower case, and only
+ * then looked up in its folder ignoring ASCII case.
  * Share modes become flock() locks: a shared lock for a plain read open, an
  * exclusive one for a file-access thread, both refused at once on conflict.
  */
@@ -67,12 +68,23 @@ static bool FSys_FindNoCase(const std::string &folder, const std::string &name, 
   return found;
 }
 
+/* The folder whose letter case this thread resolved last, as written and as
+ * on disk: paths in a row mostly share their folder. A name is taken from
+ * it only when it exists there. */
+static thread_local std::string sResolvedFolderWritten, sResolvedFolderReal;
+
 /* The real name of a path on disk, resolving letter case component by
  * component; the path as written when a component cannot be found. */
 static std::string FSys_Resolve(const char *path) {
   std::string s = FSys_Slashes(path);
   struct stat st;
   if (s.empty() || stat(s.c_str(), &st) == 0) return s;
+  size_t last = s.rfind('/');
+  if (last != std::string::npos && last > 0 && s.compare(0, last, sResolvedFolderWritten) == 0 &&
+      last == sResolvedFolderWritten.size()) {
+    std::string known = sResolvedFolderReal + s.substr(last);
+    if (stat(known.c_str(), &st) == 0) return known;
+  }
   std::string out = s[0] == '/' ? "" : ".";
   size_t i = s[0] == '/' ? 1 : 0;
   while (i <= s.size()) {
@@ -80,12 +92,24 @@ static std::string FSys_Resolve(const char *path) {
     if (j == std::string::npos) j = s.size();
     std::string part = s.substr(i, j - i), real;
     if (!part.empty()) {
-      if (part == "." || part == "..") {
+      /* a name that exists as written, or in lower case (full paths come
+       * upper-cased, Linux names are mostly lower-case), needs no listing:
+       * folders such as /tmp can hold thousands of entries */
+      std::string base = (out == "." && s[0] != '/') ? "" : out + "/";
+      std::string lower = part;
+      for (char &c : lower) c = (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+      if (part == "." || part == ".." || stat((base + part).c_str(), &st) == 0) {
         real = part;
+      } else if (lower != part && stat((base + lower).c_str(), &st) == 0) {
+        real = lower;
       } else if (!FSys_FindNoCase(out, part, &real)) {
         return s;
       }
       out = (out == "." && s[0] != '/') ? real : out + "/" + real;
+      if (j == last && out != s.substr(0, last)) {
+        sResolvedFolderWritten = s.substr(0, last);
+        sResolvedFolderReal = out;
+      }
     }
     i = j + 1;
   }

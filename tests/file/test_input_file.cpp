@@ -215,6 +215,46 @@ TEST_CASE("directory listing of disk folders") {
   CHECK(FindFirstEntry("*.none", &info) == FIND_HANDLE_NONE);
 }
 
+TEST_CASE("disk names are found without regard to letter case, the exact name first") {
+  FileLayerFixture fx("input-case");
+  Sys_MakeFolder(fx.Path("Sub").c_str());
+  WriteFileBytes(fx.Path("Sub/Exact.bin"), "E");
+  WriteFileBytes(fx.Path("Sub/Only.bin"), "O");
+  WriteFileBytes(fx.Path("Top.bin"), "T");
+  WriteFileBytes(fx.Path("Sub/low.bin"), "L");
+#ifndef _WIN32
+  WriteFileBytes(fx.Path("Sub/EXACT.BIN"), "U"); /* only a case-sensitive disk holds both */
+#endif
+  struct Case {
+    const char *path, *content; /* NULL: not found */
+  } cases[] = {
+      /* in a row from one folder: the folder found for the first serves the
+       * next ones only when their names exist there as written */
+      {"sub\\Exact.bin", "E"},    {"sub\\Only.bin", "O"},    {"sub\\Low.Bin", "L"},
+      {"sub\\missing.bin", NULL}, {"SUB\\only.BIN", "O"},    {"SUB\\LOW.BIN", "L"},
+      {"Sub\\Only.bin", "O"},     {"sub\\..\\TOP.BIN", "T"}, {"SUB\\.\\ONLY.BIN", "O"},
+      {"none\\Only.bin", NULL},
+#ifndef _WIN32
+      {"SUB\\EXACT.BIN", "U"},    {"sub\\EXACT.BIN", "U"},   {"sub\\Exact.bin", "E"},
+#endif
+  };
+  for (const Case &c : cases) {
+    CAPTURE(c.path);
+    for (const Mode &m : kModes) {
+      uint32_t h = OpenInputFile(c.path, m.cache, m.async);
+      if (!c.content) {
+        CHECK(h == 0);
+        continue;
+      }
+      REQUIRE(h != 0);
+      char b[4] = {0};
+      CHECK(ReadAndWait(b, 1, 3, h) == 1);
+      CHECK(std::string(b) == c.content);
+      CHECK(CloseInputFile(h) == 0);
+    }
+  }
+}
+
 TEST_CASE("CreateTempFile makes a new, empty file open for writing") {
   char path[FILE_PATH_SIZE] = {};
   SysFile *f = CreateTempFile(path);
