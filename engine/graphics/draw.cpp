@@ -315,15 +315,23 @@ static MEMIMG *Draw_GraphMemImg(const GraphRecord *g, MEMIMG *view) {
   return GetSurface2DMemImg(g->PieceHandles[0], view);
 }
 
-/* Where the software renderer draws: the target's MEMIMG (software mode,
- * or a MEMIMG target), or the bracket's view of the target surface over
- * bounds (bracket set; coordinates then count from SurfaceDraw.Origin).
+/* Where the software renderer draws, and from what. The destination is the
+ * target's MEMIMG (software mode, or a MEMIMG target) or the bracket's view
+ * of the target over bounds (bracket set; coordinates then count from
+ * SurfaceDraw.Origin). The source is the graph's software image or, for a
+ * graph kept on a DirectDraw surface, the bracket's view of all of it.
  * 0; 1 when nothing of bounds is inside the draw area; -1 when there is
- * nothing to draw into. */
-static int Draw_Destination(const RectInt *bounds, MEMIMG **dest, DrawParams *params,
-                            int *bracket) {
+ * nothing to draw into or from. */
+static int Draw_Destination(const GraphRecord *g, MEMIMG *view, const RectInt *bounds,
+                            MEMIMG **source, MEMIMG **dest, DrawParams *params, int *bracket) {
   *bracket = 0;
-  if (DisplayState.SoftwareRenderMode || !DisplayState.TargetSurface) {
+  *source = Draw_GraphMemImg(g, view);
+  const Surface2D *entry = NULL;
+  if (!*source) {
+    entry = !g->Kind.TexturedFlag && g->PieceCount > 0 ? GetSurface2D(g->PieceHandles[0]) : NULL;
+    if (!entry || DisplayState.SoftwareRenderMode) return -1;
+  }
+  if (!entry && (DisplayState.SoftwareRenderMode || !DisplayState.TargetSurface)) {
     *dest = DisplayState.TargetMemImg;
     GetDrawParams(params);
     return *dest ? 0 : -1;
@@ -332,9 +340,12 @@ static int Draw_Destination(const RectInt *bounds, MEMIMG **dest, DrawParams *pa
   RectInt clipped = *bounds;
   ClipRectangle(&clipped, &DrawState.DrawArea);
   if (clipped.Right <= clipped.Left || clipped.Bottom <= clipped.Top) return 1;
-  if (BeginSurfaceSoftwareDraw(NULL, 0, NULL, &clipped, 0, NULL, 0) != 0) return -1;
+  const RectInt whole = {0, 0, entry ? entry->Width : 0, entry ? entry->Height : 0};
+  if (BeginSurfaceSoftwareDraw(entry, 0, entry ? &whole : NULL, &clipped, 0, NULL, 0) != 0)
+    return -1;
   *bracket = 1;
   *dest = &SurfaceDraw.DestView;
+  if (entry) *source = &SurfaceDraw.SourceView;
   GetSurfaceDrawParams(params);
   return 0;
 }
@@ -387,12 +398,11 @@ int DrawImageStretched(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t h
     return r;
   }
   int r = -1;
-  MEMIMG *source = Draw_GraphMemImg(g, &view);
-  MEMIMG *dest = NULL;
+  MEMIMG *source = NULL, *dest = NULL;
   RectInt rect = {x1, y1, x2, y2};
   DrawParams params;
   int bracket = 0;
-  const int where = source ? Draw_Destination(&bounds, &dest, &params, &bracket) : -1;
+  const int where = Draw_Destination(g, &view, &bounds, &source, &dest, &params, &bracket);
   if (where == 1) r = 0;
   if (where == 0) {
     rect.Left -= SurfaceDraw.Origin.Left * bracket, rect.Right -= SurfaceDraw.Origin.Left * bracket;
@@ -440,12 +450,11 @@ int DrawImageFourCorners(float x1, float y1, float x2, float y2, float x3, float
     return r;
   }
   int r = -1;
-  MEMIMG *source = Draw_GraphMemImg(g, &view);
-  MEMIMG *dest = NULL;
+  MEMIMG *source = NULL, *dest = NULL;
   DrawParams params;
   int bracket = 0;
   RectInt cover = {bounds.Left, bounds.Top, bounds.Right + 1, bounds.Bottom + 1};
-  const int where = source ? Draw_Destination(&cover, &dest, &params, &bracket) : -1;
+  const int where = Draw_Destination(g, &view, &cover, &source, &dest, &params, &bracket);
   if (where == 1) r = 0;
   if (where == 0) {
     const int32_t ox = bracket ? SurfaceDraw.Origin.Left : 0;

@@ -258,6 +258,65 @@ TEST_CASE("the test picture in hardware mode equals software mode") {
   }
 }
 
+/* Stretched, mirrored, turned and four-corner draws of graphs kept off
+ * Direct3D: on DirectDraw surfaces in hardware mode, MEMIMGs in software
+ * mode. The return codes, in order. */
+static std::vector<int> DrawStretchScene(const std::string &folder) {
+  const int ring = LoadImageFile((folder + "/ring.bmp").c_str(), 1);
+  const int gradient = LoadImageFile((folder + "/gradient.bmp").c_str(), 1);
+  REQUIRE(ring >= 0);
+  REQUIRE(gradient >= 0);
+  SetDrawTarget(ZEMLO_BACK_SCREEN);
+  ClearDrawTarget();
+  std::vector<int> r;
+  r.push_back(DrawStretchedImage(4, 4, 100, 70, gradient, 0));    /* enlarged */
+  r.push_back(DrawStretchedImage(90, 10, 60, 40, ring, 1));       /* mirrored, keyed */
+  r.push_back(DrawStretchedImage(120, 60, 140, 30, gradient, 0)); /* shrunk, upside down */
+  r.push_back(DrawMirroredImage(230, 100, ring, 1));              /* cut by the right edge */
+  r.push_back(DrawFourCornerImage(150, 90, 210, 100, 200, 150, 140, 140, gradient, 0));
+  r.push_back(DrawRotatedImage(60, 120, 1.5, 0.6, ring, 1));
+  SetDrawBlendMode(ZEMLO_BLEND_ALPHA, 128);
+  r.push_back(DrawStretchedImage(-20, 100, 60, 170, gradient, 0)); /* cut left and below */
+  r.push_back(DrawFourCornerImage(170, -10, 250, 0, 240, 60, 180, 50, ring, 1));
+  SetDrawBlendMode(ZEMLO_BLEND_NONE, 255);
+  return r;
+}
+
+TEST_CASE("stretched and four-corner draws of surface graphs equal software mode") {
+  for (int bits : {16, 32}) {
+    CAPTURE(bits);
+    std::vector<uint32_t> software;
+    std::vector<int> softwareCodes;
+    {
+      std::string folder = MakeTempFolder("display-hw-stretch");
+      char previous[FOLDER_TEXT_SIZE];
+      Sys_GetWorkingFolder(previous, sizeof(previous));
+      Sys_SetWorkingFolder(folder.c_str());
+      DisplayState.SoftwareRenderMode = 0;
+      REQUIRE(SetScreenMode(256, 160, bits, 60) == 0);
+      REQUIRE(InitializeEngine() == 0);
+      REQUIRE(DisplayState.SoftwareRenderMode == 1);
+      REQUIRE(WritePictureFiles(folder.c_str()) == 0);
+      softwareCodes = DrawStretchScene(folder);
+      software = ReadBackMemImg();
+      ShutdownEngine();
+      Sys_SetWorkingFolder(previous);
+    }
+    CHECK(softwareCodes == std::vector<int>(softwareCodes.size(), 0));
+    HardwareEngine e(bits == 16 ? kRgb565 : kXrgb8888, 1, 1, bits);
+    REQUIRE(DisplayState.SoftwareRenderMode == 0);
+    REQUIRE(WritePictureFiles(e.folder.c_str()) == 0);
+    const std::vector<int> codes = DrawStretchScene(e.folder);
+    CHECK(codes == softwareCodes);
+    const std::vector<uint32_t> drawn = ReadBackSurface();
+    int differ = 0, first = -1;
+    for (size_t i = 0; i < drawn.size(); i++)
+      if ((drawn[i] ^ software[i]) & 0xF8FCF8 && differ++ == 0) first = (int)i;
+    CAPTURE(first);
+    CHECK(differ == 0);
+  }
+}
+
 /* Converts w x h pixels between two blocks. */
 static void Convert(void *dest, int32_t destPitch, const ColorFormat *to, const void *src,
                     int32_t srcPitch, const ColorFormat *from, int32_t w, int32_t h) {
