@@ -72,6 +72,27 @@ struct HardwareEngine {
   }
 };
 
+/* The engine started headless in software mode (no stand-in device), with
+ * the picture's files written into its working folder. */
+struct SoftwareEngine {
+  std::string folder;
+  char previous[FOLDER_TEXT_SIZE];
+  SoftwareEngine(const char *tag, int bits) {
+    folder = MakeTempFolder(tag);
+    Sys_GetWorkingFolder(previous, sizeof(previous));
+    Sys_SetWorkingFolder(folder.c_str());
+    DisplayState.SoftwareRenderMode = 0;
+    REQUIRE(SetScreenMode(256, 160, bits, 60) == 0);
+    REQUIRE(InitializeEngine() == 0);
+    REQUIRE(DisplayState.SoftwareRenderMode == 1);
+    REQUIRE(WritePictureFiles(folder.c_str()) == 0);
+  }
+  ~SoftwareEngine() {
+    ShutdownEngine();
+    Sys_SetWorkingFolder(previous);
+  }
+};
+
 /* The back surface read as 0x00RRGGBB values (channels widened by
  * shifting, as WriteBackScreenPpm does). */
 std::vector<uint32_t> ReadSurface(void *surface, int x0 = 0, int y0 = 0) {
@@ -211,19 +232,9 @@ TEST_CASE("without Direct3D start-up falls back to software mode") {
 TEST_CASE("the test picture in hardware mode equals software mode") {
   std::vector<uint32_t> software;
   {
-    std::string folder = MakeTempFolder("display-hw-soft");
-    char previous[FOLDER_TEXT_SIZE];
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    Sys_SetWorkingFolder(folder.c_str());
-    DisplayState.SoftwareRenderMode = 0;
-    REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
-    REQUIRE(InitializeEngine() == 0);
-    REQUIRE(DisplayState.SoftwareRenderMode == 1);
-    REQUIRE(WritePictureFiles(folder.c_str()) == 0);
-    REQUIRE(DrawTestPicture(folder.c_str()) == 0);
+    SoftwareEngine e("display-hw-soft", 16);
+    REQUIRE(DrawTestPicture(e.folder.c_str()) == 0);
     software = ReadBackMemImg();
-    ShutdownEngine();
-    Sys_SetWorkingFolder(previous);
   }
   struct Run {
     ColorFormat format;
@@ -288,19 +299,9 @@ TEST_CASE("stretched and four-corner draws of surface graphs equal software mode
     std::vector<uint32_t> software;
     std::vector<int> softwareCodes;
     {
-      std::string folder = MakeTempFolder("display-hw-stretch");
-      char previous[FOLDER_TEXT_SIZE];
-      Sys_GetWorkingFolder(previous, sizeof(previous));
-      Sys_SetWorkingFolder(folder.c_str());
-      DisplayState.SoftwareRenderMode = 0;
-      REQUIRE(SetScreenMode(256, 160, bits, 60) == 0);
-      REQUIRE(InitializeEngine() == 0);
-      REQUIRE(DisplayState.SoftwareRenderMode == 1);
-      REQUIRE(WritePictureFiles(folder.c_str()) == 0);
-      softwareCodes = DrawStretchScene(folder);
+      SoftwareEngine e("display-hw-stretch", bits);
+      softwareCodes = DrawStretchScene(e.folder);
       software = ReadBackMemImg();
-      ShutdownEngine();
-      Sys_SetWorkingFolder(previous);
     }
     CHECK(softwareCodes == std::vector<int>(softwareCodes.size(), 0));
     HardwareEngine e(bits == 16 ? kRgb565 : kXrgb8888, 1, 1, bits);
