@@ -79,11 +79,10 @@ int GetDrawArea(int *left, int *top, int *right, int *bottom) {
   return r;
 }
 
-/* Drawing coordinates beyond this distance from the origin are refused, so
- * that no sum or difference of two of them can overflow. */
-static int Api_CoordOk(int v) { return v >= -API_COORD_MAX && v <= API_COORD_MAX; }
-static int Api_CoordsOk(int a, int b, int c, int d) {
-  return Api_CoordOk(a) && Api_CoordOk(b) && Api_CoordOk(c) && Api_CoordOk(d);
+int Api_CoordsOk(int count, const int *values) {
+  for (int i = 0; i < count; i++)
+    if (values[i] < -API_COORD_MAX || values[i] > API_COORD_MAX) return 0;
+  return 1;
 }
 
 static int Api_IsChannel(int v) { return v >= 0 && v <= 255; }
@@ -209,7 +208,7 @@ int GetGraphSize(int graphHandle, int *width, int *height) {
 static int Api_CaptureToGraph(int x, int y, int32_t graph) {
   GraphRecord *g = GetGraphRecord(graph);
   if (!g || graph == DrawState.Target) return -1;
-  if (x < 0 || y < 0 || !Api_CoordsOk(x, y, 0, 0)) return -1;
+  if (x < 0 || y < 0 || !Api_PointOk(x, y)) return -1;
   /* The whole graph's size must lie on the draw target, whichever store
    * (surface or texture) the graph has. */
   int32_t w, h;
@@ -227,10 +226,19 @@ int CaptureToGraph(int x, int y, int graphHandle) {
 
 /* ---- drawing ------------------------------------------------------------- */
 
+int DrawImage(int x, int y, int graphHandle, int transparencyFlag) {
+  EnterApiLock();
+  int r = -1;
+  if (Api_EngineRunning() && Api_PointOk(x, y))
+    r = DrawImageInternal(x, y, graphHandle, transparencyFlag);
+  LeaveApiLock();
+  return r;
+}
+
 int DrawStretchedImage(int x1, int y1, int x2, int y2, int graphHandle, int transparencyFlag) {
   EnterApiLock();
   int r = -1;
-  if (Api_EngineRunning() && Api_CoordsOk(x1, y1, x2, y2))
+  if (Api_EngineRunning() && Api_CornersOk(x1, y1, x2, y2))
     r = DrawImageStretched(x1, y1, x2, y2, graphHandle, transparencyFlag);
   LeaveApiLock();
   return r;
@@ -239,7 +247,7 @@ int DrawStretchedImage(int x1, int y1, int x2, int y2, int graphHandle, int tran
 int DrawMirroredImage(int x, int y, int graphHandle, int transparencyFlag) {
   EnterApiLock();
   int r = -1;
-  if (Api_EngineRunning() && Api_CoordsOk(x, y, 0, 0))
+  if (Api_EngineRunning() && Api_PointOk(x, y))
     r = DrawImageMirrored(x, y, graphHandle, transparencyFlag);
   LeaveApiLock();
   return r;
@@ -249,8 +257,8 @@ int DrawPartialImage(int x, int y, int srcX, int srcY, int width, int height, in
                      int transparencyFlag) {
   EnterApiLock();
   int r = -1;
-  if (Api_EngineRunning() && width >= 0 && height >= 0 && Api_CoordsOk(x, y, srcX, srcY) &&
-      Api_CoordsOk(width, height, 0, 0))
+  if (Api_EngineRunning() && width >= 0 && height >= 0 && Api_CornersOk(x, y, srcX, srcY) &&
+      Api_PointOk(width, height))
     r = DrawImagePart(x, y, srcX, srcY, width, height, graphHandle, transparencyFlag, 0);
   LeaveApiLock();
   return r;
@@ -260,7 +268,7 @@ int DrawFourCornerImage(int x1, int y1, int x2, int y2, int x3, int y3, int x4, 
                         int graphHandle, int transparencyFlag) {
   EnterApiLock();
   int r = -1;
-  if (Api_EngineRunning() && Api_CoordsOk(x1, y1, x2, y2) && Api_CoordsOk(x3, y3, x4, y4))
+  if (Api_EngineRunning() && Api_CornersOk(x1, y1, x2, y2) && Api_CornersOk(x3, y3, x4, y4))
     r = DrawImageFourCorners((float)x1, (float)y1, (float)x2, (float)y2, (float)x3, (float)y3,
                              (float)x4, (float)y4, graphHandle, transparencyFlag);
   LeaveApiLock();
@@ -273,7 +281,7 @@ static const double API_MAX_SCALE = 64.0;
 static int Api_DrawRotated(int cx, int cy, double scale, double angle, int32_t graph, int trans) {
   GraphRecord *g = GetGraphRecord(graph);
   if (!g || !(scale > 0.0 && scale <= API_MAX_SCALE) || !isfinite(angle)) return -1;
-  if (!Api_CoordsOk(cx, cy, 0, 0)) return -1;
+  if (!Api_PointOk(cx, cy)) return -1;
   const double hw = g->Width * scale / 2.0, hh = g->Height * scale / 2.0;
   const double c = cos(angle), s = sin(angle);
   const double px[4] = {-hw, hw, hw, -hw}, py[4] = {-hh, -hh, hh, hh};
@@ -359,7 +367,7 @@ static int Api_DrawBox(int x1, int y1, int x2, int y2, uint32_t color, int fill)
 int DrawBox(int x1, int y1, int x2, int y2, unsigned int color, int fillFlag) {
   EnterApiLock();
   int r = -1;
-  if (Api_EngineRunning() && Api_CoordsOk(x1, y1, x2, y2))
+  if (Api_EngineRunning() && Api_CornersOk(x1, y1, x2, y2))
     r = Api_DrawBox(x1, y1, x2, y2, color, fillFlag);
   LeaveApiLock();
   return r;
@@ -368,8 +376,7 @@ int DrawBox(int x1, int y1, int x2, int y2, unsigned int color, int fillFlag) {
 int DrawPixel(int x, int y, unsigned int color) {
   EnterApiLock();
   int r = -1;
-  if (Api_EngineRunning() && Api_CoordsOk(x, y, 0, 0))
-    r = Api_DrawBox(x, y, x + 1, y + 1, color, 1);
+  if (Api_EngineRunning() && Api_PointOk(x, y)) r = Api_DrawBox(x, y, x + 1, y + 1, color, 1);
   LeaveApiLock();
   return r;
 }

@@ -37,8 +37,22 @@ int DrawFontTextAt(int x, int y, const char *text, unsigned int color, int fontH
                    unsigned int edgeColor) {
   EnterApiLock();
   int r = -1;
-  if (Api_EngineRunning() && text && IsValidFont(fontHandle))
+  if (Api_EngineRunning() && text && IsValidFont(fontHandle) && Api_PointOk(x, y))
     r = DrawTextWithFont(x, y, text, color, fontHandle, edgeColor, 0);
+  LeaveApiLock();
+  return r;
+}
+
+/* Nothing to draw is no failure, before start-up too. */
+int DrawTextAt(int x, int y, const char *text, unsigned int color, unsigned int edgeColor) {
+  EnterApiLock();
+  int r = -1;
+  if (!text || !text[0]) {
+    r = 0;
+  } else if (Api_EngineRunning() && Api_PointOk(x, y)) {
+    UpdateDefaultFont();
+    r = DrawTextWithFont(x, y, text, color, FontTable.DefaultFont, edgeColor, 0);
+  }
   LeaveApiLock();
   return r;
 }

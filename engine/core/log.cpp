@@ -5,7 +5,9 @@
  * when the process dies. A line starts with the milliseconds since the log
  * was opened, a colon and one tab per indentation level; a text without a
  * final line feed leaves the line open for the next text ("... " progress
- * texts are completed by "成功しました\n" and the like).
+ * texts are completed by "成功しました\n" and the like). The file is reached
+ * by its full path in the start-up folder: the working folder is the
+ * program's, and the log never changes it.
  */
 #include "log.h"
 
@@ -18,7 +20,7 @@
 #include "memory.h"
 #include "sys.h"
 
-LogState Log;
+LogState Log = {0, "Log.txt", 0, 0, 0};
 
 enum { LOG_FORMAT_BUFFER = 1024, LOG_SHORT_TEXT = 255 };
 
@@ -27,15 +29,6 @@ int SetLogOutputEnabled(int flag) {
   Log.disabled = flag == 0 ? 1 : 0;
   LeaveApiLock();
   return 0;
-}
-
-void OpenLogFile(void) {
-  if (Log.disabled) return;
-  strcpy(Log.fileName, "Log.txt");
-  Sys_RecreateEmptyFile(Log.fileName);
-  Log.indent = 0;
-  Log.midLine = 0;
-  Log.startTime = Sys_Milliseconds();
 }
 
 int Log_ConvertLineEnds(const char *text, char *out) {
@@ -59,29 +52,53 @@ int Log_ConvertLineEnds(const char *text, char *out) {
   return o;
 }
 
+/* StartFolder joined with the log's name; 0, or -1 when it does not fit. A
+ * trailing separator counts only when it is not the second byte of a
+ * Shift-JIS character. */
+static int Log_Path(char *out, size_t size) {
+  const size_t n = strlen(StartFolder);
+  int separator = 0;
+  for (size_t i = 0; i < n; i++) {
+    const unsigned char b = (unsigned char)StartFolder[i];
+    separator = b == '\\' || b == '/';
+    if (IsShiftJisLeadByte(b) && i + 1 < n) i++, separator = 0;
+  }
+  const int written =
+      snprintf(out, size, "%s%s%s", StartFolder, separator ? "" : "/", Log.fileName);
+  return written > 0 && (size_t)written < size ? 0 : -1;
+}
+
+void OpenLogFile(void) {
+  if (Log.disabled) return;
+  strcpy(Log.fileName, "Log.txt");
+  char path[FOLDER_TEXT_SIZE + sizeof(Log.fileName) + 1];
+  if (StartFolder[0] && Log_Path(path, sizeof(path)) == 0) Sys_RecreateEmptyFile(path);
+  Log.indent = 0;
+  Log.midLine = 0;
+  Log.startTime = Sys_Milliseconds();
+}
+
 static void Log_Append(const char *text, int length) {
-  char previous[FOLDER_TEXT_SIZE];
-  Sys_GetWorkingFolder(previous, sizeof(previous));
-  Sys_SetWorkingFolder(StartFolder);
+  char path[FOLDER_TEXT_SIZE + sizeof(Log.fileName) + 1];
+  if (Log_Path(path, sizeof(path)) != 0) return;
   if (!Log.midLine) {
     char prefix[16];
     int n = snprintf(prefix, sizeof(prefix), "%d:", (int)(Sys_Milliseconds() - Log.startTime));
-    Sys_AppendToFile(Log.fileName, prefix, (uint32_t)n);
+    Sys_AppendToFile(path, prefix, (uint32_t)n);
     if (Log.indent > 0) {
       char tabs[64];
       for (int left = Log.indent; left > 0; left -= (int)sizeof(tabs) - 1) {
         int count = left < (int)sizeof(tabs) - 1 ? left : (int)sizeof(tabs) - 1;
         memset(tabs, '\t', (size_t)count);
         tabs[count] = 0;
-        Sys_AppendToFile(Log.fileName, tabs, (uint32_t)count);
+        Sys_AppendToFile(path, tabs, (uint32_t)count);
         Sys_DebugOutput(tabs);
       }
     }
   }
-  Sys_AppendToFile(Log.fileName, text, (uint32_t)length);
+  Sys_AppendToFile(path, text, (uint32_t)length);
   Sys_DebugOutput(text);
   Log.midLine = text[length - 1] != '\n';
-  Sys_SetWorkingFolder(previous);
 }
 
 int WriteLog(const char *text) {

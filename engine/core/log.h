@@ -8,7 +8,7 @@
 
 struct LogState {
   int disabled;       /* 1: nothing is written anywhere */
-  char fileName[256]; /* relative to StartFolder */
+  char fileName[16];  /* the file's name in StartFolder */
   int indent;         /* tabs at the start of each line */
   int midLine;        /* 1: the last text did not end a line */
   uint32_t startTime; /* Sys_Milliseconds when the file was opened */

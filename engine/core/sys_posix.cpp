@@ -61,8 +61,16 @@ struct SysEvent {
   int set;
 };
 
+static int sEventFailures; /* event creations still to refuse (tests) */
+void Sys_FailEventCreations(int count) { sEventFailures = count; }
+
 SysEvent *Sys_CreateEvent(void) {
+  if (sEventFailures > 0) {
+    sEventFailures--;
+    return NULL;
+  }
   SysEvent *e = (SysEvent *)malloc(sizeof(SysEvent));
+  if (!e) return NULL;
   pthread_mutex_init(&e->m, NULL);
   pthread_condattr_t a;
   pthread_condattr_init(&a);

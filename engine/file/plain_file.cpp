@@ -111,8 +111,8 @@ static void Plain_Send(PlainFile *f, int32_t command) {
 static void Plain_FreeThreaded(PlainFile *f) {
   if (f->thread) Sys_JoinThread(f->thread);
   if (f->cache) TrackedFree(f->cache);
-  Sys_CloseEvent(f->idleEvent);
-  Sys_CloseEvent(f->commandEvent);
+  if (f->idleEvent) Sys_CloseEvent(f->idleEvent);
+  if (f->commandEvent) Sys_CloseEvent(f->commandEvent);
   TrackedFree(f);
 }
 
@@ -150,10 +150,12 @@ PlainFile *OpenPlainFile(const char *path, int32_t cacheFlag, int32_t asyncFlag)
       return NULL;
     }
   }
+  /* Without both events the thread could neither wait for a command nor
+   * report one done: no events, no thread. */
   f->commandEvent = Sys_CreateEvent();
   f->idleEvent = Sys_CreateEvent();
-  Sys_SetEvent(f->idleEvent);
-  f->thread = Sys_StartThread(Plain_ThreadMain, f);
+  if (f->idleEvent) Sys_SetEvent(f->idleEvent);
+  if (f->commandEvent && f->idleEvent) f->thread = Sys_StartThread(Plain_ThreadMain, f);
   if (!f->thread) {
     Plain_FreeThreaded(f);
     WriteLog("ファイルアクセス専用スレッドの作成に失敗しました\n");

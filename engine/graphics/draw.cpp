@@ -14,6 +14,7 @@
  * the front screen is the window itself, so drawing there first reads the
  * window back and afterwards shows the touched rectangle.
  */
+#include <float.h>
 #include <string.h>
 
 #include "../core/apilock.h"
@@ -25,6 +26,11 @@
 #include "draw.h"
 #include "graph.h"
 #include "texture_piece.h"
+
+/* Positions of stretched, turned and four-corner drawing are worked out in
+ * float and double: every build must round them the same way, without the
+ * x87's wider intermediates (the 32-bit toolchain asks for SSE2). */
+static_assert(FLT_EVAL_METHOD == 0, "floating point must be evaluated in its own type");
 
 /* ---- Direct3D ---------------------------------------------------------------- */
 
@@ -217,6 +223,7 @@ int SetDrawTargetInternal(int32_t target) {
   WaitWhileInactive();
   const int32_t previous = s->Target;
   const int32_t oldW = s->TargetWidth, oldH = s->TargetHeight;
+  const RectInt previousWindow = s->WindowRect;
 
   s->Target = target;
   memset(&s->WindowRect, 0, sizeof(s->WindowRect));
@@ -227,7 +234,9 @@ int SetDrawTargetInternal(int32_t target) {
     s->WindowRect.Right = c[2], s->WindowRect.Bottom = c[3];
   }
   if (Draw_SelectDeviceTarget(target) != 0) {
+    /* A refused target leaves everything as it was. */
     s->Target = previous;
+    s->WindowRect = previousWindow;
     Draw_SelectDeviceTarget(previous);
     return -1;
   }
@@ -376,13 +385,6 @@ int DrawImageInternal(int32_t x, int32_t y, int32_t handle, int trans) {
   return r;
 }
 
-int DrawImage(int x, int y, int graphHandle, int transparencyFlag) {
-  EnterApiLock();
-  int r = DrawImageInternal(x, y, graphHandle, transparencyFlag);
-  LeaveApiLock();
-  return r;
-}
-
 int DrawImageStretched(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t handle, int trans) {
   GraphRecord *g;
   MEMIMG blendView, view;
@@ -476,12 +478,23 @@ int DrawImageFourCorners(float x1, float y1, float x2, float y2, float x3, float
   return r;
 }
 
+/* The part of the draw area that rect (ordered corners) covers; 0 when
+ * nothing of it is left. */
+static int Draw_NarrowArea(RectInt rect, RectInt *out) {
+  ClipRectangle(&rect, &DrawState.DrawArea);
+  *out = rect;
+  return rect.Right > rect.Left && rect.Bottom > rect.Top;
+}
+
 int DrawImagePart(int32_t x, int32_t y, int32_t srcX, int32_t srcY, int32_t width, int32_t height,
                   int32_t handle, int trans, int mirror) {
   GraphRecord *g = GetGraphRecord(handle);
   if (!g) return -1;
+  /* The part narrows the draw area in force, never widens it. */
+  RectInt part;
+  if (!Draw_NarrowArea({x, y, x + width, y + height}, &part)) return 0;
   const RectInt saved = DrawState.RequestedArea;
-  SetClipArea(x, y, x + width, y + height);
+  SetClipArea(part.Left, part.Top, part.Right, part.Bottom);
   int r = mirror ? DrawImageMirrored(x + srcX + width - g->Width, y - srcY, handle, trans)
                  : DrawImageInternal(x - srcX, y - srcY, handle, trans);
   SetClipArea(saved.Left, saved.Top, saved.Right, saved.Bottom);
@@ -493,8 +506,12 @@ int DrawImagePartStretched(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32
                            int trans) {
   GraphRecord *g = GetGraphRecord(handle);
   if (!g || srcWidth == 0 || srcHeight == 0) return -1;
+  RectInt part;
+  const RectInt cover = {x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1,
+                         y1 < y2 ? y2 : y1};
+  if (!Draw_NarrowArea(cover, &part)) return 0;
   const RectInt saved = DrawState.RequestedArea;
-  SetClipArea(x1, y1, x2, y2);
+  SetClipArea(part.Left, part.Top, part.Right, part.Bottom);
   const double sx = (double)(x2 - x1) / srcWidth, sy = (double)(y2 - y1) / srcHeight;
   const int32_t left = x1 - (int32_t)(srcX * sx), top = y1 - (int32_t)(srcY * sy);
   const int32_t right = left + (int32_t)(g->Width * sx), bottom = top + (int32_t)(g->Height * sy);

@@ -182,10 +182,12 @@ int32_t AddGraphEntry(int32_t width, int32_t height, int textureWanted, GraphRec
                       int alpha, int palette) {
   HandleTable *t = &GraphModule.Graphs;
   if (!t->Slots) return WriteLog("ＺＥＭＬＯが初期化されていません\n");
-  if (HandleTable_IsFull(t)) ExitWithError("グラフィックの数が許容量を越えました終了します");
+  /* A full table or no memory for a record is the caller's failure to
+   * handle: the engine itself goes on. */
+  if (HandleTable_IsFull(t)) return WriteLog("グラフィックの数が許容量を越えました\n");
   GraphRecord *g = NULL;
   int32_t handle = HandleTable_Add(t, (int32_t)sizeof(GraphRecord), (void **)&g);
-  if (handle < 0) ExitWithError("メモリの確保に失敗しました");
+  if (handle < 0) return WriteLog("メモリの確保に失敗しました\n");
   g->Handle = handle;
   g->Width = width;
   g->Height = height;

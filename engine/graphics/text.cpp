@@ -37,6 +37,9 @@ enum {
   TEXT_FULL_WIDTH_SPACE = 0x4081,
   TEXT_BOX_EXTRA = 3,      /* bounding box height beyond the font size */
   TEXT_SURFACE_MARGIN = 8, /* room for edges around a text locked on a surface */
+  /* The pen stops here: far past any target from any drawing coordinate,
+   * and coordinate + pen still fits an int32. */
+  TEXT_PEN_MAX = 1 << 30,
 };
 
 /* ---- pixel values ------------------------------------------------------------- */
@@ -370,6 +373,10 @@ int32_t RenderText(int mode, int32_t x, int32_t y, int scaled, double xScale, do
         Text_DrawGlyph(f, s, dest, &bounds, skipEmpty, &c, x, y, (int32_t)pen, vertical);
     }
     pen += (s->Advance + f->Spacing) * advanceScale;
+    if (pen > TEXT_PEN_MAX) {
+      pen = TEXT_PEN_MAX;
+      break;
+    }
   }
   if (textured && result == 0) Text_EndTextured(&t);
   if (codes != local) TrackedFree(codes);
@@ -425,14 +432,16 @@ static int Text_DrawThroughScreen(FontRecord *f, int32_t handle, int32_t x, int3
                  vertical, nullptr) < 0)
     return -1;
 
-  RectInt savedArea = DrawState.DrawArea;
+  /* The text's box narrows the draw area for the one draw; the area the
+   * game asked for (which may reach past the target) is put back. */
+  const RectInt asked = DrawState.RequestedArea;
   uint32_t savedBright = DrawState.BrightColor;
   SetTintColorValue(0xFFFFFF);
   RectInt area = {x, y, x + rect.Right, y + rect.Bottom};
-  ClipRectangle(&area, &savedArea);
+  ClipRectangle(&area, &DrawState.DrawArea);
   SetClipArea(area.Left, area.Top, area.Right, area.Bottom);
   if (!DrawState.AreaEmpty) DrawSurface2DGraph(x, y, f->TextScreen, 1);
-  SetClipArea(savedArea.Left, savedArea.Top, savedArea.Right, savedArea.Bottom);
+  SetClipArea(asked.Left, asked.Top, asked.Right, asked.Bottom);
   SetTintColorValue(savedBright);
   return 0;
 }
@@ -505,13 +514,5 @@ int DrawTextWithFont(int32_t x, int32_t y, const char *text, uint32_t colour, in
                  : DrawTextPlain(x, y, text, colour, handle, edgeColour, vertical);
   }
   if (frontSoftware) ShowPrimaryMemImgRect(&box);
-  return r;
-}
-
-int DrawTextAt(int x, int y, const char *text, unsigned int color, unsigned int edgeColor) {
-  EnterApiLock();
-  UpdateDefaultFont();
-  int r = DrawTextWithFont(x, y, text, color, FontTable.DefaultFont, edgeColor, 0);
-  LeaveApiLock();
   return r;
 }

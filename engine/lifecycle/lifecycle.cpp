@@ -89,6 +89,8 @@ static void Engine_InstallHooks(void) {
 }
 
 static int Engine_Initialize(void) {
+  /* A second start would open every subsystem again over the running one. */
+  if (EngineReadyFlag) return WriteLog("ＺＥＭＬＯは既に初期化されています\n");
   Engine_InstallHooks();
   InitializingFlag = 1;
   StartFileLayer();

@@ -29,6 +29,7 @@ namespace {
 
 const int ANY = INT_MIN;        /* any result will do: the call must only be safe */
 const int NONNEG = INT_MIN + 1; /* a handle or value: 0 or more */
+const int SKIP = INT_MIN + 2;   /* not called in this phase (it would end or start it) */
 
 /* Handles of each kind: valid ones, and ones that were valid once. */
 struct Handles {
@@ -60,9 +61,10 @@ std::vector<Row> Table() {
   const std::string longFace(40, 'F');
   return {
       /* Lifecycle and settings. */
-      {"InitializeEngine", "covered by the phases of the test", [](Handles &) { return 0; }, 0, 0,
+      {"InitializeEngine", "a second start while the engine runs",
+       [](Handles &) { return InitializeEngine(); }, SKIP, -1, SKIP},
+      {"ShutdownEngine", "with nothing to end", [](Handles &) { return ShutdownEngine(); }, 0, SKIP,
        0},
-      {"ShutdownEngine", "covered by the phases of the test", [](Handles &) { return 0; }, 0, 0, 0},
       {"SetLogOutputEnabled", "off", [](Handles &) { return SetLogOutputEnabled(0); }, 0, 0, 0},
       {"SetWindowTitleText", "null text", [](Handles &) { return SetWindowTitleText(nullptr); }, 0,
        0, 0},
@@ -85,8 +87,6 @@ std::vector<Row> Table() {
       {"IsKeyDown", "negative code", [](Handles &) { return IsKeyDown(-1); }, 0, 0, 0},
       {"IsKeyDown", "code past the table", [](Handles &) { return IsKeyDown(100000); }, 0, 0, 0},
       {"CheckAnyInput", "no devices", [](Handles &) { return CheckAnyInput(0); }, 0, 0, 0},
-      {"WaitAnyInput", "after shut-down only (it waits for input while running)",
-       [](Handles &) { return 0; }, 0, 0, 0},
       {"MakeColor", "out of range", [](Handles &) { return (int)MakeColor(300, -1, 999); }, ANY,
        ANY, ANY},
       {"SetDrawTarget", "deleted graph", [](Handles &h) { return SetDrawTarget(h.deletedGraph); },
@@ -102,8 +102,15 @@ std::vector<Row> Table() {
        -1, -1, -1},
       {"DrawImage", "valid graph", [](Handles &h) { return DrawImage(0, 0, h.graph, 1); }, -1, 0,
        -1},
+      {"DrawImage", "x at the top of the int range",
+       [](Handles &h) { return DrawImage(INT_MAX - 4, 0, h.graph, 1); }, -1, -1, -1},
+      {"DrawImage", "y out of range", [](Handles &h) { return DrawImage(0, -FAR, h.graph, 1); }, -1,
+       -1, -1},
       {"DrawTextAt", "null text (nothing to draw)",
        [](Handles &) { return DrawTextAt(0, 0, nullptr, 0, 0); }, 0, 0, 0},
+      {"DrawTextAt", "x at the top of the int range",
+       [](Handles &) { return DrawTextAt(INT_MAX - 4, 0, "AB", 0, 0); }, -1, -1, -1},
+      {"DrawTextAt", "valid", [](Handles &) { return DrawTextAt(4, 4, "AB", 0, 0); }, -1, 0, -1},
       {"PresentScreen", "plain", [](Handles &) { return PresentScreen(); }, ANY, 0, ANY},
       {"LoadSoundFile", "null path", [](Handles &) { return LoadSoundFile(nullptr, 1, 0); }, -1, -1,
        -1},
@@ -297,6 +304,10 @@ std::vector<Row> Table() {
        [](Handles &h) { return DrawFontTextAt(0, 0, nullptr, 0, h.font, 0); }, -1, -1, -1},
       {"DrawFontTextAt", "deleted font",
        [](Handles &h) { return DrawFontTextAt(0, 0, "A", 0, h.deletedFont, 0); }, -1, -1, -1},
+      {"DrawFontTextAt", "x at the bottom of the int range",
+       [](Handles &h) { return DrawFontTextAt(INT_MIN, 0, "A", 0, h.font, 0); }, -1, -1, -1},
+      {"DrawFontTextAt", "y out of range",
+       [](Handles &h) { return DrawFontTextAt(0, FAR, "A", 0, h.font, 0); }, -1, -1, -1},
       {"DrawFontTextAt", "valid",
        [](Handles &h) { return DrawFontTextAt(0, 0, "A", 0, h.font, 0); }, -1, 0, -1},
       {"GetTextWidth", "null text", [](Handles &h) { return GetTextWidth(nullptr, -1, h.font); },
@@ -387,6 +398,7 @@ std::set<std::string> HeaderFunctions() {
 void RunPhase(std::vector<Row> &rows, Handles &h, int Row::*expected, const char *phase) {
   for (Row &r : rows) {
     const int want = r.*expected;
+    if (want == SKIP) continue;
     const int got = r.call(h);
     const std::string call = std::string(phase) + ": " + r.function + " (" + r.what + ")";
     CAPTURE(call);
@@ -404,7 +416,10 @@ TEST_CASE("every public function is in the table of bad calls") {
   REQUIRE(declared.size() > 60);
   CHECK(declared.count("InitializeEngine") == 1);
   CHECK(declared.count("MakeColor") == 1);
-  std::set<std::string> rows;
+  /* WaitAnyInput waits for a press as long as a window lives (natively,
+   * where no window closes, for ever): the phases' test calls it once the
+   * window is gone. */
+  std::set<std::string> rows = {"WaitAnyInput"};
   for (const Row &r : Table()) rows.insert(r.function);
   for (const std::string &name : declared) {
     CAPTURE(name);

@@ -7,7 +7,9 @@
 #include <math.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/engine.h"
 #include "core/sys.h"
@@ -30,6 +32,7 @@ TEST_CASE("sound volume 0-255 as DirectSound attenuation") {
 #include "display/display.h"
 #include "display/display_sys.h"
 #include "display/display_surface.h"
+#include "graphics/draw_state.h"
 #include "graphics/graph.h"
 
 namespace {
@@ -40,11 +43,11 @@ struct Engine {
   std::string folder;
   char previous[FOLDER_TEXT_SIZE];
   ColorFormat format;
-  explicit Engine(int hardware) {
+  explicit Engine(int hardware, int log = 0, int textures = 0) {
     folder = MakeTempFolder("api-draw");
     Sys_GetWorkingFolder(previous, sizeof(previous));
     Sys_SetWorkingFolder(folder.c_str());
-    SetLogOutputEnabled(0);
+    SetLogOutputEnabled(log);
     memset(&format, 0, sizeof(format));
     SetFormatFromMasks(&format, 16, 0xF800, 0x07E0, 0x001F, 0);
     /* Software mode, once entered, lasts for a process: each run sets it
@@ -59,7 +62,7 @@ struct Engine {
      * them: in hardware mode the graphs here are DirectDraw surfaces, drawn
      * through the locked-surface bracket (the textured draws are compared
      * with the software renderer under Wine, test_d3d_chart_live). */
-    if (hardware) SetTexturesWanted(0);
+    if (hardware && !textures) SetTexturesWanted(0);
     REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
     REQUIRE(ClearDrawTarget() == 0);
   }
@@ -272,6 +275,120 @@ TEST_CASE("alpha from pixels, the transparent colour, blank graphs as targets") 
     CHECK(r == 256);
     CHECK(btm == 160);
   }
+}
+
+TEST_CASE("a part of an image narrows the draw area, never widens it") {
+  for (int hardware : {0, 1}) {
+    CAPTURE(hardware);
+    Engine e(hardware);
+    std::vector<unsigned> white(128 * 128, WHITE);
+    int g = MakeGraphFromPixels(128, 128, white.data(), 0);
+    REQUIRE(g >= 0);
+    CHECK(SetDrawArea(20, 20, 60, 60) == 0);
+    CHECK(DrawPartialImage(0, 0, 0, 0, 128, 128, g, 0) == 0);
+    /* The mirrored form through the same area, further right. */
+    CHECK(SetDrawArea(100, 20, 140, 60) == 0);
+    CHECK(DrawPartialImage(90, 0, 0, 0, 128, 128, g, 0) == 0);
+    struct Probe {
+      int x, y, lit;
+    } probes[] = {{20, 20, 1}, {59, 59, 1},  {19, 30, 0},  {30, 19, 0}, {60, 30, 0},  {30, 60, 0},
+                  {5, 5, 0},   {100, 20, 1}, {139, 59, 1}, {99, 30, 0}, {140, 30, 0}, {120, 61, 0}};
+    for (const Probe &p : probes) {
+      CAPTURE(p.x);
+      CAPTURE(p.y);
+      CHECK(Is(At(p.x, p.y), 255, 255, 255) == (p.lit == 1));
+    }
+    /* An empty area draws nothing, the part notwithstanding. */
+    CHECK(SetDrawArea(200, 100, 200, 150) == 0);
+    CHECK(DrawPartialImage(180, 90, 0, 0, 40, 40, g, 0) == 0);
+    CHECK(SetDrawArea(0, 0, 256, 160) == 0);
+    CHECK(Is(At(200, 110), 0, 0, 0));
+    CHECK(Is(At(190, 100), 0, 0, 0));
+  }
+}
+
+TEST_CASE("the draw area the game asked for survives every kind of draw") {
+  /* Asked for past the screen's edges: in force is the part on the screen,
+   * and what was asked stays for the next target of that size. */
+  const RectInt asked = {-10, 5, 300, 150};
+  for (int hardware : {0, 1}) {
+    CAPTURE(hardware);
+    Engine e(hardware);
+    std::vector<unsigned> pixels(16 * 16, 0x80FF8000u);
+    const int g = MakeGraphFromPixels(16, 16, pixels.data(), 1);
+    const int aa = CreateFontHandle(nullptr, 12, -1, ZEMLO_FONT_ANTIALIAS | ZEMLO_FONT_EDGE);
+    REQUIRE(g >= 0);
+    REQUIRE(aa >= 0);
+    const unsigned white = MakeColor(255, 255, 255);
+    struct Draw {
+      const char *what;
+      int mode;
+      std::function<int()> call;
+    } draws[] = {
+        {"image", ZEMLO_BLEND_NONE, [&] { return DrawImage(4, 8, g, 1); }},
+        {"part", ZEMLO_BLEND_NONE, [&] { return DrawPartialImage(4, 8, 2, 2, 8, 8, g, 1); }},
+        {"part, blended", ZEMLO_BLEND_ALPHA,
+         [&] { return DrawPartialImage(4, 8, 2, 2, 8, 8, g, 1); }},
+        {"stretched", ZEMLO_BLEND_ADD, [&] { return DrawStretchedImage(4, 8, 60, 40, g, 1); }},
+        {"turned", ZEMLO_BLEND_NONE, [&] { return DrawRotatedImage(30, 30, 2.0, 0.3, g, 1); }},
+        {"box", ZEMLO_BLEND_ALPHA, [&] { return DrawBox(4, 8, 30, 30, white, 0); }},
+        {"text", ZEMLO_BLEND_NONE, [&] { return DrawTextAt(4, 40, "AB", white, 0); }},
+        {"text, blended", ZEMLO_BLEND_ALPHA, [&] { return DrawTextAt(4, 40, "AB", white, 0); }},
+        {"antialiased text", ZEMLO_BLEND_NONE,
+         [&] { return DrawFontTextAt(4, 60, "AB", white, aa, 0); }},
+        {"antialiased text, subtracted", ZEMLO_BLEND_SUB,
+         [&] { return DrawFontTextAt(4, 60, "AB", white, aa, 0); }},
+    };
+    for (const Draw &d : draws) {
+      const std::string what = d.what;
+      CAPTURE(what);
+      CHECK(SetDrawArea(asked.Left, asked.Top, asked.Right, asked.Bottom) == 0);
+      CHECK(SetDrawBlendMode(d.mode, 128) == 0);
+      CHECK(d.call() == 0);
+      CHECK(SetDrawBlendMode(ZEMLO_BLEND_NONE, 0) == 0);
+      const RectInt kept = DrawState.RequestedArea;
+      CHECK(kept.Left == asked.Left);
+      CHECK(kept.Top == asked.Top);
+      CHECK(kept.Right == asked.Right);
+      CHECK(kept.Bottom == asked.Bottom);
+      int area[4];
+      CHECK(GetDrawArea(&area[0], &area[1], &area[2], &area[3]) == 0);
+      CHECK(area[0] == 0);
+      CHECK(area[1] == 5);
+      CHECK(area[2] == 256);
+      CHECK(area[3] == 150);
+    }
+  }
+}
+
+TEST_CASE("a full graph table refuses the next graph; the program goes on") {
+  /* Graphs made as textures, so that the graph table fills before the
+   * tables of their stores. */
+  Engine e(1, 1, 1);
+  const unsigned one = WHITE;
+  std::vector<int> graphs;
+  for (;;) {
+    const int g = MakeGraphFromPixels(1, 1, &one, 0);
+    if (g < 0) break;
+    graphs.push_back(g);
+    REQUIRE(graphs.size() <= GRAPH_TABLE_SIZE);
+  }
+  /* The engine's own graphs (the boxes', the fonts') share the table. */
+  CHECK(graphs.size() + 8 > GRAPH_TABLE_SIZE);
+  CHECK(MakeBlankGraph(4, 4) == -1);
+  CHECK(MakeDerivedGraph(0, 0, 1, 1, graphs[0]) == -1);
+  CHECK(LoadImageFile("missing.png", 0) == -1);
+  bool logged = false;
+  for (const std::string &line : LogLines(e.folder))
+    logged = logged || line == "T:グラフィックの数が許容量を越えました";
+  CHECK(logged);
+  /* A freed slot is used again, and drawing goes on. */
+  CHECK(DeleteGraph(graphs[100]) == 0);
+  const int again = MakeGraphFromPixels(1, 1, &one, 0);
+  CHECK(again >= 0);
+  CHECK(DrawImage(5, 5, again, 0) == 0);
+  for (int g : graphs)
+    if (g != graphs[100]) DeleteGraph(g);
 }
 
 TEST_CASE("fonts: width of text, drawing, deletion") {

@@ -1,8 +1,13 @@
 #include <doctest/doctest.h>
 
 #include <stdio.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <string>
+#include <vector>
 
 #include "core/engine.h"
 #include "core/log.h"
@@ -119,3 +124,44 @@ TEST_CASE("opening the log while it is switched off creates no file") {
   Log.disabled = 0;
   CHECK_FALSE(FileExists(folder + "/Log.txt"));
 }
+
+#ifndef _WIN32
+/* Folders deeper than a Windows path can reach: the native build only. */
+TEST_CASE("a log write leaves the working folder where the program put it") {
+  std::string path = StartTestLog("log-folder");
+  /* Working folders whose paths are too long for the engine's folder
+   * texts, and a short one. */
+  std::string deep = MakeTempFolder("log-deep");
+  for (int i = 0; i < 6; i++) {
+    deep += "/" + std::string(60, (char)('a' + i));
+    REQUIRE(mkdir(deep.c_str(), 0700) == 0);
+  }
+  REQUIRE(deep.size() > FOLDER_TEXT_SIZE);
+  const std::string shortFolder = MakeTempFolder("log-here");
+  char previous[FOLDER_TEXT_SIZE];
+  Sys_GetWorkingFolder(previous, sizeof(previous));
+  for (const std::string &folder : {deep, shortFolder}) {
+    CAPTURE(folder.size());
+    REQUIRE(Sys_SetWorkingFolder(folder.c_str()) == 0);
+    WriteLog("line\n");
+    std::vector<char> now(4096);
+    REQUIRE(getcwd(now.data(), now.size()) != nullptr);
+    CHECK(std::string(now.data()) == folder);
+    CHECK_FALSE(FileExists(folder + "/Log.txt"));
+  }
+  Sys_SetWorkingFolder(previous);
+  CHECK(LogOf(path) == "T:line\r\nT:line\r\n");
+}
+
+TEST_CASE("the log's path keeps a start folder's own last separator") {
+  /* A folder ending in a Shift-JIS character whose second byte is '\' (0x955C)
+   * still gets a separator before the file name. */
+  std::string folder = MakeTempFolder("log-sep");
+  const std::string named = folder + "/\x95\x5C";
+  REQUIRE(mkdir(named.c_str(), 0700) == 0);
+  snprintf(StartFolder, sizeof(StartFolder), "%s", named.c_str());
+  OpenLogFile();
+  WriteLog("here\n");
+  CHECK(LogOf(named + "/Log.txt") == "T:here\r\n");
+}
+#endif

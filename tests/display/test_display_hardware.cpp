@@ -560,6 +560,43 @@ TEST_CASE("the temporary primary: front drawing is shown by the 17 ms timer") {
   CHECK(ReadSurface(d->PrimarySurface, c[0], c[1])[0] == 0u);
 }
 
+TEST_CASE("a refused draw target leaves front-screen drawing where it was") {
+  /* In a window the front screen is the desktop's primary surface: drawing
+   * there is moved by the client area's place. A target that cannot be
+   * selected must not lose that place. */
+  HardwareEngine e(kRgb565);
+  SetTexturesWanted(0);
+  DisplayStateRecord *d = &DisplayState;
+  EnterApiLock();
+  Win_HandleMove(100, 50); /* the window away from the desktop's corner */
+  LeaveApiLock();
+  const int *c = WindowState.ClientRect;
+  REQUIRE(c[0] == 100);
+  REQUIRE(c[1] == 50);
+  const unsigned white[16] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                              0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                              0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                              0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+  const int g = MakeGraphFromPixels(4, 4, white, 0);
+  const int gone = MakeGraphFromPixels(4, 4, white, 0);
+  REQUIRE(g >= 0);
+  REQUIRE(DeleteGraph(gone) == 0);
+  REQUIRE(SetDrawTarget(ZEMLO_FRONT_SCREEN) == 0);
+  REQUIRE(DispSurf_Fill(d->PrimarySurface, nullptr, 0, 1) == 0);
+  CHECK(DrawImage(10, 10, g, 0) == 0);
+  CHECK(SetDrawTarget(gone) == -1);
+  CHECK(SetDrawTarget((1 << 27) | (5 << 16) | 77) == -1);
+  CHECK(DrawImage(40, 20, g, 0) == 0);
+  std::vector<uint32_t> shown = ReadSurface(d->PrimarySurface, c[0], c[1]);
+  CHECK(shown[10 * 256 + 10] == 0xF8FCF8u);
+  CHECK(shown[20 * 256 + 40] == 0xF8FCF8u);
+  CHECK(shown[23 * 256 + 43] == 0xF8FCF8u);
+  int lit = 0;
+  for (uint32_t v : shown) lit += v != 0;
+  CHECK(lit == 32);
+  SetDrawTarget(ZEMLO_BACK_SCREEN);
+}
+
 TEST_CASE("GDI-visible mode in full screen flips to GDI's surface and keeps the clipper on") {
   HardwareEngine e(kRgb565, 1, 0);
   DisplayStateRecord *d = &DisplayState;

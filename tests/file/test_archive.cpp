@@ -509,3 +509,45 @@ TEST_CASE("a full archive table closes unused archives, and without any fails th
   for (size_t i = 0; i < listings.size(); i++)
     if (i != 3) CloseEntryFind(listings[i]);
 }
+
+#ifndef ZEMLO_PRODUCT
+#include "core/sys_posix.h"
+
+TEST_CASE("an open whose file-access thread gets no events fails at once") {
+  /* CreateEvent failing for the command or the idle event: the open fails
+   * with the thread's log line instead of a thread that spins or waits
+   * for ever, and the next open works again. */
+  std::string log = StartTestLog("arc-noevent");
+  FileLayerFixture fx("arc-noevent");
+  WriteFileBytes(fx.Path("plain.bin"), "plain bytes");
+  WriteArchive(fx.Path("DATA.ZPK"), BuildArchiveImage(SampleTree(), 1));
+  struct Case {
+    const char *path;
+    int32_t cache, async;
+    int failures; /* 1: the command event, 2: both */
+  } cases[] = {{"plain.bin", 1, 0, 1},
+               {"plain.bin", 0, 1, 2},
+               {"plain.bin", 1, 1, 1},
+               {"DATA\\back.png", 0, 0, 1},
+               {"DATA\\back.png", 0, 0, 2}};
+  for (const Case &c : cases) {
+    const std::string path = c.path;
+    CAPTURE(path);
+    CAPTURE(c.cache);
+    CAPTURE(c.async);
+    CAPTURE(c.failures);
+    CloseUnusedArchives(); /* an archive kept open needs no new thread */
+    Sys_FailEventCreations(c.failures);
+    CHECK(OpenInputFile(c.path, c.cache, c.async) == 0);
+    Sys_FailEventCreations(0);
+    CHECK(CountOpenInputFiles() == 0);
+    uint32_t h = OpenInputFile(c.path, c.cache, c.async);
+    CHECK(h != 0);
+    if (h) CloseInputFile(h);
+  }
+  CHECK(ReadFileBytes(log).find("ファイルアクセス専用スレッドの作成に失敗しました") !=
+        std::string::npos);
+  CHECK(ReadInput("DATA\\back.png") == "archive back");
+  Log.disabled = 1;
+}
+#endif

@@ -288,18 +288,3 @@ TEST_CASE("SetBlendImageGraph accepts graph handles once graphics run") {
   CHECK(BlendTables.BlendImageRamp[0] == 234);
   CHECK(SetBlendImageGraph(h + 1, 0, 0) == -1);
 }
-
-/* Natively only: the shut-down lists the 32,768 graph records still held
- * (nothing ends the graphics module on this path yet), one log line each,
- * which takes Wine most of a minute. */
-#ifndef ZEMLO_PRODUCT
-TEST_CASE("the 32,769th graph ends the process with its log line") {
-  std::string folder = MakeTempFolder("graph-exit");
-  CHECK(RunSiblingProgram("graph_exit_probe", folder) == -1);
-  std::vector<std::string> lines = LogLines(folder);
-  bool found = false;
-  for (const std::string &line : lines)
-    found = found || line == "T:グラフィックの数が許容量を越えました終了します";
-  CHECK(found);
-}
-#endif

@@ -272,13 +272,15 @@ TEST_CASE("measuring: advances, spacing and the size out") {
   CHECK(Draw(font, "A", wide, 0, 0, 0, 0) == -1);
 }
 
+/* The draw area is set here as SetClipArea leaves it on a target this size:
+ * the area in force and the one asked for. */
 TEST_CASE("text drawing into the software target, directly and through the text screen") {
   FontScope scope(16);
   Image target(MEMIMG_RGB16, 0), reference(MEMIMG_RGB16, 0);
   target.Fill(0);
   reference.Fill(0);
   DisplayState.TargetMemImg = &target.m;
-  DrawState.DrawArea = {0, 0, IMG_W, IMG_H};
+  DrawState.DrawArea = DrawState.RequestedArea = {0, 0, IMG_W, IMG_H};
   uint32_t white = MakeColorInternal(255, 255, 255);
 
   int32_t plain = CreateFontToHandle("", 16, 6, 0, -1, -1, 0, -1, -1);
@@ -288,7 +290,7 @@ TEST_CASE("text drawing into the software target, directly and through the text 
 
   /* The draw area clips. */
   target.Fill(0);
-  DrawState.DrawArea = {0, 0, 6, IMG_H};
+  DrawState.DrawArea = DrawState.RequestedArea = {0, 0, 6, IMG_H};
   CHECK(DrawTextWithFont(2, 1, "Ab", white, plain, 0, 0) == 0);
   for (int y = 0; y < IMG_H; y++)
     for (int x = 6; x < IMG_W; x++) REQUIRE(target.At(x, y) == 0);
@@ -296,7 +298,7 @@ TEST_CASE("text drawing into the software target, directly and through the text 
 
   /* Antialiased text goes through the text screen and is blended in. */
   target.Fill(0);
-  DrawState.DrawArea = {0, 0, IMG_W, IMG_H};
+  DrawState.DrawArea = DrawState.RequestedArea = {0, 0, IMG_W, IMG_H};
   int32_t smooth = CreateFontToHandle("", 16, 6, 2, -1, -1, 0, -1, -1);
   CHECK(DrawTextWithFont(2, 1, "A", white, smooth, 0, 0) == 0);
   GlyphSlot *s = GetFontRecord(smooth)->CodeTable['A'].Slot;
