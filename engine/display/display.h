@@ -77,6 +77,7 @@ struct DisplayStateRecord {
    * (display_surface.h), null in software mode. */
   void *PrimarySurface, *BackSurface, *TempPrimarySurface;
   void *WorkSurface1, *WorkSurface2; /* system memory, source colour key 0 */
+  int32_t WorkWidth, WorkHeight;     /* their size: the screen's, or a larger target's */
   void *ZBufferSurface;
 
   /* 8-bit hardware modes: the DirectDraw palette and its entries (red,
@@ -156,6 +157,16 @@ int RestoreLostScreenSurfaces(void);
 
 /* Copies rect of src to (x, y) of dest. method: -1 the measured choice
  * (UseGdiBitBlt), 0 BltFast, 1 GDI BitBlt. 0 / -1. */
+/* Makes the work surfaces at least width x height, so that a graph larger
+ * than the screen can be drawn into or read through them; they grow until
+ * the screens are made again. 0 (also when there are none), or -1 (the
+ * old ones kept). */
+int EnsureWorkSurfaceSize(int32_t width, int32_t height);
+/* Clears the spare bits (the X byte of X8R8G8B8) of rect of a surface in
+ * the screen's format: graph surfaces keep them clear, like their colour
+ * key, so that blitters that compare them key the same pixels as those that
+ * do not. 0, or -1 when it cannot be locked. */
+int ClearSurfaceSpareBits(void *surface, const RectInt *rect);
 int CopySurfaceRect(void *dest, void *src, int32_t x, int32_t y, const RectInt *rect, int method);
 /* Hardware mode: the copy benchmark run after every screen-mode change. */
 void MeasureCopyMethods(void);

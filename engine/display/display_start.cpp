@@ -164,6 +164,7 @@ static int Disp_CreateHardwareScreens(int fatal) {
   if (!d->WorkSurface2) return Disp_ReleaseScreenSurfaces(), -1;
   DispSurf_SetColorKey(d->WorkSurface1, 0);
   DispSurf_SetColorKey(d->WorkSurface2, 0);
+  GetScreenSize(&d->WorkWidth, &d->WorkHeight);
   int32_t w, h;
   GetScreenSize(&w, &h);
   DispSurfaceRequest z = {DISP_SURFACE_ZBUFFER, w, h, 0, 0, NULL};
@@ -218,6 +219,27 @@ static int Disp_CreateScreenSurfaces(int fatal) {
   return 0;
 }
 
+int EnsureWorkSurfaceSize(int32_t width, int32_t height) {
+  DisplayStateRecord *d = &DisplayState;
+  if (!d->WorkSurface1 || !d->WorkSurface2) return 0; /* none to grow (software mode) */
+  if (width <= d->WorkWidth && height <= d->WorkHeight) return 0;
+  const int32_t w = width > d->WorkWidth ? width : d->WorkWidth;
+  const int32_t h = height > d->WorkHeight ? height : d->WorkHeight;
+  DispSurfaceRequest r = {DISP_SURFACE_OFFSCREEN, w, h, 1, 0, NULL};
+  void *first = DispSurf_Create(&r), *second = first ? DispSurf_Create(&r) : NULL;
+  if (!second) {
+    DispSurf_Release(first);
+    return WriteLogFormat("作業用サーフェスの作成に失敗しました %dx%d", w, h);
+  }
+  DispSurf_SetColorKey(first, 0);
+  DispSurf_SetColorKey(second, 0);
+  DispSurf_Release(d->WorkSurface1);
+  DispSurf_Release(d->WorkSurface2);
+  d->WorkSurface1 = first, d->WorkSurface2 = second;
+  d->WorkWidth = w, d->WorkHeight = h;
+  return 0;
+}
+
 static int Disp_ReleaseScreenSurfaces(void) {
   DisplayStateRecord *d = &DisplayState;
   if (!d->SoftwareRenderMode && !DispSys_HasObject()) return -1;
@@ -238,6 +260,7 @@ static int Disp_ReleaseScreenSurfaces(void) {
   DispSurf_Release(d->WorkSurface2);
   d->PrimarySurface = d->BackSurface = d->TempPrimarySurface = NULL;
   d->WorkSurface1 = d->WorkSurface2 = d->ZBufferSurface = NULL;
+  d->WorkWidth = d->WorkHeight = 0;
   d->TargetSurface = NULL;
   if (d->ScreenIsMemImg) {
     ReleaseMemImg(&d->PrimaryMemImg);

@@ -13,6 +13,7 @@
  * deadline so that a frame loop neither spins a core nor drifts.
  */
 #include <stddef.h>
+#include <string.h>
 
 #include "../core/apilock.h"
 #include "../core/clock.h"
@@ -63,6 +64,27 @@ int CopySurfaceRect(void *dest, void *src, int32_t x, int32_t y, const RectInt *
   if (method == -1) method = DisplayState.UseGdiBitBlt;
   if (method == 1) return DispSurf_GdiCopy(dest, x, y, src, rect);
   return DispSurf_BltFast(dest, x, y, src, rect, 0);
+}
+
+int ClearSurfaceSpareBits(void *surface, const RectInt *rect) {
+  const ColorFormat *f = &DisplayState.ScreenFormat;
+  const uint32_t spare = f->SpareBitmask;
+  if (!spare || !surface || rect->Right <= rect->Left || rect->Bottom <= rect->Top) return 0;
+  void *pixels;
+  int32_t pitch;
+  if (DispSurf_Lock(surface, rect, 0, &pixels, &pitch) != 0) return -1;
+  const int bpp = f->BytesPerPixel;
+  for (int32_t row = 0; row < rect->Bottom - rect->Top; row++) {
+    uint8_t *p = (uint8_t *)pixels + (intptr_t)row * pitch;
+    for (int32_t col = 0; col < rect->Right - rect->Left; col++, p += bpp) {
+      uint32_t v = 0;
+      memcpy(&v, p, (size_t)bpp);
+      v &= ~spare;
+      memcpy(p, &v, (size_t)bpp);
+    }
+  }
+  DispSurf_Unlock(surface, rect);
+  return 0;
 }
 
 void MeasureCopyMethods(void) {
@@ -430,7 +452,9 @@ int ClearDisplayTarget(void) {
   const RectInt rect = {d->TargetOffsetX, d->TargetOffsetY, d->TargetOffsetX + d->TargetWidth,
                         d->TargetOffsetY + d->TargetHeight};
   if (d->TargetDepthSurface) DispSurf_DepthFill(d->TargetDepthSurface, &rect, 0xFFFF);
-  DispSurf_Fill(d->TargetSurface, &rect, colour, 1);
+  /* Graph surfaces hold their pixels, as their colour key, without the
+   * spare bits. */
+  DispSurf_Fill(d->TargetSurface, &rect, colour & ~d->ScreenFormat.SpareBitmask, 1);
   return 0;
 }
 

@@ -175,20 +175,8 @@ static int Surf2D_TransferToSurface(const Surface2D *e, SurfaceImage *s, const G
   t.DestX = 0, t.DestY = 0;
   t.Left = src.Left, t.Top = src.Top, t.Right = src.Right, t.Bottom = src.Bottom;
   int r = TransferPixels(&t);
-  /* Graph surfaces keep their spare bits clear, and so does their colour
-   * key: blitters that compare the spare bits and blitters that ignore them
-   * (Wine's) then key the same pixels. */
-  const uint32_t spare = DisplayState.ScreenFormat.SpareBitmask;
-  const int bpp = DisplayState.ScreenFormat.BytesPerPixel;
-  for (int32_t row = 0; spare && row < dest.Bottom - dest.Top; row++)
-    for (int32_t col = 0; col < dest.Right - dest.Left; col++) {
-      uint8_t *p = (uint8_t *)pixels + (intptr_t)row * pitch + (intptr_t)col * bpp;
-      uint32_t v = 0;
-      memcpy(&v, p, (size_t)bpp);
-      v &= ~spare;
-      memcpy(p, &v, (size_t)bpp);
-    }
   DispSurf_Unlock(s->Surface, &dest);
+  ClearSurfaceSpareBits(s->Surface, &dest);
   ApplySurfaceImageColorKey(e->SurfaceImage);
   return r < 0 ? WriteLog("２Ｄサーフェスへの転送に失敗しました\n") : 0;
 }
@@ -366,9 +354,11 @@ static int Surf2D_CopyFromSurface(int32_t left, int32_t top, int32_t right, int3
   const int32_t w = right - left, h = bottom - top;
   if (s->Surface) {
     const RectInt to = {e->SourceX, e->SourceY, e->SourceX + w, e->SourceY + h};
-    return DispSurf_Blt(s->Surface, &to, d->TargetSurface, &from);
+    if (DispSurf_Blt(s->Surface, &to, d->TargetSurface, &from) != 0) return -1;
+    return ClearSurfaceSpareBits(s->Surface, &to); /* screens carry them set */
   }
-  if (s->Image.InitMark != MEMIMG_INIT_MARK || !d->WorkSurface1) return -1;
+  if (s->Image.InitMark != MEMIMG_INIT_MARK || EnsureWorkSurfaceSize(w, h) != 0) return -1;
+  if (!d->WorkSurface1) return -1;
   if (CopySurfaceRect(d->WorkSurface1, d->TargetSurface, 0, 0, &from, -1) != 0) return -1;
   const RectInt locked = {0, 0, w, h};
   void *pixels;

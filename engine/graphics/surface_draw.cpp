@@ -26,6 +26,7 @@
 #include "../display/display_surface.h"
 #include "../render/transfer.h"
 #include "draw_state.h"
+#include "graph.h"
 #include "surface2d.h"
 
 SurfaceDrawRecord SurfaceDraw;
@@ -160,6 +161,14 @@ int BeginSurfaceSoftwareDraw(const Surface2D *entry, int copyAllowed, const Rect
   ClipRectangle(&clipped, &DrawState.DrawArea);
   if (clipped.Right <= clipped.Left || clipped.Bottom <= clipped.Top) return -1;
   const int32_t w = clipped.Right - clipped.Left, h = clipped.Bottom - clipped.Top;
+  /* Room in the work surfaces for the destination and the source, before
+   * either is locked (growing them replaces both). */
+  int32_t needW = w, needH = h;
+  if (store && srcRect) {
+    if (srcRect->Right - srcRect->Left > needW) needW = srcRect->Right - srcRect->Left;
+    if (srcRect->Bottom - srcRect->Top > needH) needH = srcRect->Bottom - srcRect->Top;
+  }
+  if (EnsureWorkSurfaceSize(needW, needH) != 0) return -1;
   b->Origin = clipped;
   const int convert = SDraw_NeedsConversion();
   if (d->TargetMemImg && d->TargetMemImg->Pixels) {
@@ -212,7 +221,13 @@ int BeginSurfaceSoftwareDraw(const Surface2D *entry, int copyAllowed, const Rect
 
 int EndSurfaceSoftwareDraw(void) {
   SurfaceDrawRecord *b = &SurfaceDraw;
+  const int wrote = b->Dest.Locked != NULL;
   SDraw_Unlock(&b->Dest, 1);
+  /* A graph's surface keeps its spare bits clear; the renderer's pixels
+   * (and a GDI copy's fill-in) carry them set. */
+  const GraphRecord *target = wrote ? GetGraphRecord(DrawState.Target) : NULL;
+  if (target && !target->Kind.TexturedFlag)
+    ClearSurfaceSpareBits(b->Dest.Surface, &b->Dest.SurfaceRect);
   SDraw_Unlock(&b->Source, 0);
   b->Active = 0;
   return 0;

@@ -278,7 +278,9 @@ int FillSurfaceImage(int32_t handle, int red, int green, int blue, int alpha) {
       s->Kind.TexturedFlag ? GetTextureFormatSlot(s->FormatIndex) : Display_DrawingFormat();
   if (!f) return -1;
   FlushVertexBatch();
-  return DispSurf_Fill(s->Surface, NULL, ComposePixel(f, red, green, blue, alpha), 1);
+  uint32_t pixel = ComposePixel(f, red, green, blue, alpha);
+  if (!s->Kind.TexturedFlag) pixel &= ~f->SpareBitmask; /* as its colour key */
+  return DispSurf_Fill(s->Surface, NULL, pixel, 1);
 }
 
 /* ---- locking ------------------------------------------------------------- */

@@ -559,6 +559,7 @@ static int TexRead_WorkSurface(const TexReadBack *rb) {
   from.Right = from.Left + (w < rb->TargetW - rb->Rect.Left ? w : rb->TargetW - rb->Rect.Left);
   from.Bottom = from.Top + (h < rb->TargetH - rb->Rect.Top ? h : rb->TargetH - rb->Rect.Top);
   if (from.Right <= from.Left || from.Bottom <= from.Top) return 0;
+  if (EnsureWorkSurfaceSize(from.Right - from.Left, from.Bottom - from.Top) != 0) return -1;
   if (CopySurfaceRect(d->WorkSurface1, rb->Target, 0, 0, &from, -1) != 0) return -1;
   const RectInt workRect = {0, 0, from.Right - from.Left, from.Bottom - from.Top};
   void *wp;

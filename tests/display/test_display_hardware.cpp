@@ -597,6 +597,94 @@ TEST_CASE("a refused draw target leaves front-screen drawing where it was") {
   SetDrawTarget(ZEMLO_BACK_SCREEN);
 }
 
+TEST_CASE("a 2D graph's key leaves out its black however the black got there") {
+  /* The stand-in compares whole pixel values with the key, as drivers that
+   * look at the X byte of X8R8G8B8 do. Black written into a graph by a clear,
+   * a capture or the locked-surface bracket must stay out of a keyed draw
+   * like black loaded from pixels. */
+  for (const ColorFormat &format : {kXrgb8888, kRgb565}) {
+    CAPTURE(format.ColorBitDepth);
+    HardwareEngine e(format, 1, 1, format.ColorBitDepth);
+    SetTexturesWanted(0);
+    const unsigned red = MakeColor(255, 0, 0), white = MakeColor(255, 255, 255);
+    /* The back screen: black with a red square at (0, 0)-(4, 8). */
+    REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
+    REQUIRE(ClearDrawTarget() == 0);
+    REQUIRE(DrawBox(0, 0, 4, 8, red, 1) == 0);
+    const int cleared = MakeBlankGraph(8, 8); /* cleared to black when made */
+    const int captured = MakeBlankGraph(8, 8);
+    const int drawn = MakeBlankGraph(8, 8);
+    REQUIRE(cleared >= 0);
+    REQUIRE(captured >= 0);
+    REQUIRE(drawn >= 0);
+    CHECK(CaptureToGraph(0, 0, captured) == 0);
+    /* Into a graph through the bracket: a blended box, black and red. */
+    REQUIRE(SetDrawTarget(drawn) == 0);
+    CHECK(SetDrawBlendMode(ZEMLO_BLEND_ALPHA, 255) == 0);
+    CHECK(DrawBox(0, 0, 8, 8, MakeColor(0, 0, 0), 1) == 0);
+    CHECK(SetDrawBlendMode(ZEMLO_BLEND_ALPHA, 254) == 0);
+    CHECK(DrawBox(0, 0, 4, 8, red, 1) == 0);
+    CHECK(SetDrawBlendMode(ZEMLO_BLEND_NONE, 0) == 0);
+    REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
+    /* Each graph drawn keyed over white. */
+    CHECK(DrawBox(0, 0, 256, 160, white, 1) == 0);
+    struct Drawn {
+      const char *how;
+      int graph, x, redColumns;
+    } graphs[] = {
+        {"cleared", cleared, 20, 0}, {"captured", captured, 40, 4}, {"bracket", drawn, 60, 4}};
+    for (const Drawn &d : graphs) CHECK(DrawImage(d.x, 20, d.graph, 1) == 0);
+    std::vector<uint32_t> back = ReadBackSurface();
+    for (const Drawn &d : graphs) {
+      const std::string how = d.how;
+      CAPTURE(how);
+      int reds = 0, whites = 0;
+      for (int y = 20; y < 28; y++)
+        for (int x = d.x; x < d.x + 8; x++) {
+          const uint32_t v = back[y * 256 + x] & 0xF8FCF8;
+          reds += v == 0xF80000;
+          whites += v == 0xF8FCF8;
+        }
+      CHECK(reds == d.redColumns * 8);
+      CHECK(whites == 64 - d.redColumns * 8);
+    }
+  }
+}
+
+TEST_CASE("graphs larger than the screen take blended drawing and give read-back") {
+  /* The work surfaces start at the screen's size; a larger target or
+   * source makes them grow instead of failing the call. */
+  HardwareEngine e(kRgb565);
+  SetTexturesWanted(0);
+  const int big = MakeBlankGraph(600, 300);
+  std::vector<unsigned> blue(400 * 280, 0xFF0000FF);
+  const int copy = MakeGraphFromPixels(400, 280, blue.data(), 0); /* a software store */
+  REQUIRE(big >= 0);
+  REQUIRE(copy >= 0);
+  REQUIRE(SetDrawTarget(big) == 0);
+  CHECK(DrawBox(0, 0, 600, 300, MakeColor(255, 0, 0), 1) == 0);
+  CHECK(SetDrawBlendMode(ZEMLO_BLEND_ALPHA, 128) == 0);
+  CHECK(DrawBox(0, 0, 600, 300, MakeColor(0, 255, 0), 1) == 0); /* through the bracket */
+  CHECK(SetDrawBlendMode(ZEMLO_BLEND_NONE, 0) == 0);
+  CHECK(CaptureToGraph(150, 10, copy) == 0); /* read back through a work surface */
+  REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
+  CHECK(DrawImage(-500, -250, big, 0) == 0); /* the big graph's far corner at (0, 0) */
+  CHECK(DrawImage(0, 60, copy, 0) == 0);
+  std::vector<uint32_t> back = ReadBackSurface();
+  /* The big graph covers (0, 0)-(100, 50), the copy (0, 60)-(256, 160). */
+  const struct {
+    int x, y;
+  } mixed[] = {{0, 0}, {99, 49}, {50, 25}, {0, 60}, {200, 100}, {255, 159}};
+  for (const auto &p : mixed) {
+    CAPTURE(p.x);
+    CAPTURE(p.y);
+    const uint32_t v = back[p.y * 256 + p.x];
+    CHECK((v >> 16 & 0xFF) > 96); /* red and green mixed, no blue */
+    CHECK((v >> 8 & 0xFF) > 96);
+    CHECK((v & 0xFF) == 0);
+  }
+}
+
 TEST_CASE("GDI-visible mode in full screen flips to GDI's surface and keeps the clipper on") {
   HardwareEngine e(kRgb565, 1, 0);
   DisplayStateRecord *d = &DisplayState;
