@@ -208,7 +208,8 @@ static int Reader_Vorbis(SoundDecoder *d) {
     f.nBlockAlign = (uint16_t)(2 * info->channels);
     f.nAvgBytesPerSec = f.nBlockAlign * f.nSamplesPerSec;
   }
-  if (!info || info->channels < 1 || info->channels > 255 || info->rate < 1 || samples < 0 ||
+  if (!info || info->channels < 1 || info->channels > 255 || info->rate < 1 ||
+      info->rate > 0x7FFFFFFF / 2 / info->channels || !Snd_FormatUsable(&f) || samples < 0 ||
       (samples + 44100) * f.nBlockAlign > SND_MAX_PCM) {
     ov_clear(vf);
     TrackedFree(vf);

@@ -137,7 +137,7 @@ TEST_CASE("WAV layouts: short format chunk, chunks before the data, and refusals
        Riff(Chunk("fmt ", mono16 + U16(0xFFFF)) + Chunk("data", samples))},
       {"compressed format whose extra bytes pass the chunk",
        Riff(Chunk("fmt ", FmtFields(0x11, 1, 8000, 4055, 256, 4) + U16(0xFFFF) + U16(505)) +
-            Chunk("data", samples))},
+            Chunk("data", std::string(512, '\x20')))}, /* two IMA ADPCM blocks */
       {"format extra bytes one past the chunk",
        Riff(Chunk("fmt ", mono16 + U16(3) + "xy") + Chunk("data", samples))},
       {"format chunk ends inside its extra-byte count",
