@@ -46,8 +46,10 @@ int Mp3_DecodeHeader(const unsigned char h[4], Mp3FrameInfo *out) {
   return 0;
 }
 
+/* All n bytes or -1 (n one-byte elements: a source counts a cut last
+ * element as whole). */
 static int Mp3_Read(const ByteSource *s, void *to, int32_t n) {
-  return s->ops->Read(to, n, 1, s->handle) == 1 ? 0 : -1;
+  return s->ops->Read(to, 1, n, s->handle) == n ? 0 : -1;
 }
 
 enum { ID3V1_SIZE = 128, ID3V2_HEADER = 10 };

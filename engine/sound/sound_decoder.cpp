@@ -25,8 +25,10 @@ enum {
 
 /* --- helpers over the byte source ---------------------------------------- */
 
+/* All n bytes or -1: read as n one-byte elements, since a source counts a
+ * cut last element as whole and would leave the rest of `to` unwritten. */
 static int Snd_Read(SoundDecoder *d, void *to, int32_t n) {
-  return d->Source.ops->Read(to, n, 1, d->Source.handle) == 1 ? 0 : -1;
+  return d->Source.ops->Read(to, 1, n, d->Source.handle) == n ? 0 : -1;
 }
 static int32_t Snd_Tell(SoundDecoder *d) { return d->Source.ops->Tell(d->Source.handle); }
 static void Snd_Seek(SoundDecoder *d, int32_t offset, int32_t origin) {
@@ -40,9 +42,15 @@ static int32_t Snd_SourceSize(SoundDecoder *d) {
   return size;
 }
 
-/* A format the rest of the engine can work with: no zero divisors. */
+/* A PCM format whose figures agree: a frame is a whole sample for every
+ * channel and the byte rate is that many frames a second. A header that
+ * lies here would have the data read in the wrong steps, and a sound
+ * device refuses it. */
 static int Snd_FormatUsable(const WaveFormat *f) {
-  return f->nChannels > 0 && f->nSamplesPerSec > 0 && f->nBlockAlign > 0 && f->nAvgBytesPerSec > 0;
+  if (f->nChannels == 0 || f->nSamplesPerSec == 0 || f->wBitsPerSample == 0) return 0;
+  uint32_t frame = (uint32_t)f->nChannels * ((f->wBitsPerSample + 7u) / 8u);
+  return f->nBlockAlign == frame &&
+         (uint64_t)f->nAvgBytesPerSec == (uint64_t)f->nSamplesPerSec * frame;
 }
 
 /* --- RIFF WAVE ------------------------------------------------------------ */
@@ -63,24 +71,31 @@ static int Wav_ReadRiff(SoundDecoder *d, RiffWave *w) {
   if (Snd_Read(d, b, 8) != 0 || memcmp(b, "fmt ", 4) != 0) return -1;
   uint32_t chunk = Snd_ReadU32(b + 4);
   if (chunk < 16 || chunk > (uint32_t)(size - Snd_Tell(d))) return -1;
+  WaveFormat *f;
   int32_t keep = chunk < sizeof(WaveFormat) ? (int32_t)sizeof(WaveFormat) : (int32_t)chunk;
   w->format = (unsigned char *)TrackedAllocZeroed(keep, "", 0);
   if (!w->format) return -1;
   w->formatSize = keep;
   if (Snd_Read(d, w->format, (int32_t)chunk) != 0) goto fail;
   if (chunk & 1) Snd_Seek(d, 1, 1);
+  f = (WaveFormat *)w->format;
   if (chunk == 16) {
     /* The short PCM form has no cbSize and may leave the sample size out. */
-    WaveFormat *f = (WaveFormat *)w->format;
     f->cbSize = 0;
     if (f->nChannels) f->wBitsPerSample = (uint16_t)(f->nBlockAlign / f->nChannels * 8);
+  } else if (18u + f->cbSize > chunk) {
+    /* The extra bytes must lie inside the chunk: the converter reads
+     * 18 + cbSize bytes of the block it is given. */
+    goto fail;
   }
   for (;;) {
     if (Snd_Read(d, b, 8) != 0) goto fail;
     uint32_t n = Snd_ReadU32(b + 4);
     int32_t left = size - Snd_Tell(d);
     if (memcmp(b, "data", 4) == 0) {
-      if (n > (uint32_t)left) goto fail;
+      /* A data chunk cut short by the end of the file holds what is there,
+       * in whole blocks. */
+      if (n > (uint32_t)left) n = (uint32_t)(f->nBlockAlign ? left - left % f->nBlockAlign : left);
       w->dataStart = Snd_Tell(d);
       w->dataSize = (int32_t)n;
       return 0;
@@ -102,6 +117,7 @@ static int Reader_PcmWav(SoundDecoder *d) {
   memcpy(&f, w.format, sizeof(f));
   TrackedFree(w.format);
   if (f.wFormatTag != WAVE_FORMAT_TAG_PCM || !Snd_FormatUsable(&f)) return -1;
+  f.cbSize = 0; /* the output is the 18-byte record alone */
   d->Kind = SOUND_KIND_PCM_WAV;
   d->Output = f;
   d->DataStart = w.dataStart;
@@ -145,6 +161,11 @@ fail:
 static int Reader_ConvertedWav(SoundDecoder *d) {
   RiffWave w;
   if (Wav_ReadRiff(d, &w) != 0) return -1;
+  /* PCM is the PCM reader's; one it refused is not handed to the converter. */
+  if (((WaveFormat *)w.format)->wFormatTag == WAVE_FORMAT_TAG_PCM) {
+    TrackedFree(w.format);
+    return -1;
+  }
   if (Snd_StartConversion(d, w.format, w.dataStart, w.dataSize) != 0) return -1;
   d->TotalSamples = -1;
   d->BlockSize = (int32_t)d->Output.nAvgBytesPerSec;
@@ -187,7 +208,8 @@ static int Reader_Vorbis(SoundDecoder *d) {
     f.nBlockAlign = (uint16_t)(2 * info->channels);
     f.nAvgBytesPerSec = f.nBlockAlign * f.nSamplesPerSec;
   }
-  if (!info || info->channels < 1 || info->channels > 255 || info->rate < 1 || samples < 0 ||
+  if (!info || info->channels < 1 || info->channels > 255 || info->rate < 1 ||
+      info->rate > 0x7FFFFFFF / 2 / info->channels || !Snd_FormatUsable(&f) || samples < 0 ||
       (samples + 44100) * f.nBlockAlign > SND_MAX_PCM) {
     ov_clear(vf);
     TrackedFree(vf);

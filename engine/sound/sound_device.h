@@ -20,6 +20,10 @@ int SndDev_Present(void);
 
 /* A static buffer for a whole sound, or null. */
 SoundBuffer *SndDev_CreateBuffer(const WaveFormat *format, int32_t bytes);
+/* 1 when the device makes a small buffer of a format every device plays
+ * (16-bit stereo at 44.1 kHz), 0 when it makes none: tells a sound the
+ * device refuses from a device that can play nothing. */
+int SndDev_MakesBuffers(void);
 /* A buffer that plays the same memory, or null. */
 SoundBuffer *SndDev_DuplicateBuffer(SoundBuffer *original);
 /* Copies the PCM into the buffer; 0, -1 when locking failed, -2 unlocking. */

@@ -14,6 +14,7 @@ int SndDev_Start(void) {
 void SndDev_End(void) {}
 int SndDev_Present(void) { return 0; }
 SoundBuffer *SndDev_CreateBuffer(const WaveFormat *, int32_t) { return nullptr; }
+int SndDev_MakesBuffers(void) { return 0; }
 SoundBuffer *SndDev_DuplicateBuffer(SoundBuffer *) { return nullptr; }
 int SndDev_FillBuffer(SoundBuffer *, const void *, int32_t) { return -1; }
 void SndDev_ReleaseBuffer(SoundBuffer *) {}

@@ -27,16 +27,22 @@ static void SndDev_Release(void) {
   Dev.Device = NULL;
 }
 
+/* 16-bit stereo at 44.1 kHz: the silent buffer's format, one every
+ * device plays. */
+static void SndDev_StandardFormat(WAVEFORMATEX *f) {
+  ZeroMemory(f, sizeof(*f));
+  f->wFormatTag = WAVE_FORMAT_PCM;
+  f->nChannels = 2;
+  f->nSamplesPerSec = 44100;
+  f->wBitsPerSample = 16;
+  f->nBlockAlign = 4;
+  f->nAvgBytesPerSec = 176400;
+}
+
 /* Fills a locked buffer with zeros and starts it looping. */
 static void SndDev_StartSilence(void) {
   WAVEFORMATEX f;
-  ZeroMemory(&f, sizeof(f));
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = 2;
-  f.nSamplesPerSec = 44100;
-  f.wBitsPerSample = 16;
-  f.nBlockAlign = 4;
-  f.nAvgBytesPerSec = 176400;
+  SndDev_StandardFormat(&f);
   DSBUFFERDESC d;
   ZeroMemory(&d, sizeof(d));
   d.dwSize = sizeof(d);
@@ -199,6 +205,21 @@ SoundBuffer *SndDev_CreateBuffer(const WaveFormat *format, int32_t bytes) {
     if (FAILED(Dev.Device->CreateSoundBuffer(&d, &b, NULL))) return NULL;
   }
   return (SoundBuffer *)b;
+}
+
+int SndDev_MakesBuffers(void) {
+  WAVEFORMATEX f;
+  SndDev_StandardFormat(&f);
+  DSBUFFERDESC d;
+  ZeroMemory(&d, sizeof(d));
+  d.dwSize = sizeof(d);
+  d.dwFlags = DSBCAPS_STATIC | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
+  d.dwBufferBytes = SILENT_BUFFER_BYTES;
+  d.lpwfxFormat = &f;
+  IDirectSoundBuffer *b = NULL;
+  if (FAILED(Dev.Device->CreateSoundBuffer(&d, &b, NULL))) return 0;
+  b->Release();
+  return 1;
 }
 
 SoundBuffer *SndDev_DuplicateBuffer(SoundBuffer *original) {

@@ -69,14 +69,20 @@ int DeleteAllSoundHandles(void) {
 /* --- loading ---------------------------------------------------------------- */
 
 /* Buffer 0 holds the sound, the others duplicate it; a count below 1 gives a
- * handle that cannot be played. */
-static void Snd_CreateBuffers(SoundRecord *r, const WaveFormat *format, int32_t size,
-                              int32_t count) {
+ * handle that cannot be played. A buffer the device will not make for this
+ * sound (its format, its size) fails the load; only a device that makes no
+ * buffer at all, not even a small one of the plainest format, ends the
+ * program, since no sound could ever play. */
+static int Snd_CreateBuffers(SoundRecord *r, const WaveFormat *format, int32_t size,
+                             int32_t count) {
   r->BufferCount = 0;
   r->CurrentBuffer = 0;
-  if (count < 1) return;
+  if (count < 1) return 0;
   SoundBuffer *first = SndDev_CreateBuffer(format, size);
-  if (!first) ExitWithError("DirectSoundBuffer の作成に失敗しました");
+  if (!first) {
+    if (!SndDev_MakesBuffers()) ExitWithError("DirectSoundBuffer の作成に失敗しました");
+    return WriteLog("この音声の形式では DirectSoundBuffer を作成できませんでした\n");
+  }
   r->Buffers[0].Buffer = first;
   r->Buffers[0].Valid = 1;
   int32_t made = 1;
@@ -87,6 +93,7 @@ static void Snd_CreateBuffers(SoundRecord *r, const WaveFormat *format, int32_t 
     r->Buffers[made].Valid = 1;
   }
   r->BufferCount = made;
+  return 0;
 }
 
 int32_t CreateSoundFromImage(const void *image, int32_t size, int32_t bufferCount) {
@@ -128,7 +135,10 @@ int32_t CreateSoundFromImage(const void *image, int32_t size, int32_t bufferCoun
   r->PcmFormat = format;
   r->PcmData = pcm;
   r->PcmSize = pcmSize;
-  Snd_CreateBuffers(r, &format, pcmSize, bufferCount);
+  if (Snd_CreateBuffers(r, &format, pcmSize, bufferCount) != 0) {
+    DeleteSoundHandle(handle);
+    return -1;
+  }
   for (int32_t i = 0; i < r->BufferCount; i++) {
     int fill = SndDev_FillBuffer(r->Buffers[i].Buffer, pcm, pcmSize);
     if (fill != 0) {

@@ -16,6 +16,8 @@ sox -q -n -r 22050 -c 1 -b 16 tone5.wav synth 5 sine 440 vol 0.5
 sox -q -n -r 22050 -c 1 -e ima-adpcm tone-ima.wav synth 1 sine 440 vol 0.5
 sox -q -n -r 22050 -c 1 -e ms-adpcm tone-ms.wav synth 1 sine 440 vol 0.5
 oggenc -Q -o tone.ogg tone.wav
+# Five seconds: two audio pages, so damage can fall in one and spare the other.
+oggenc -Q -o tone5.ogg tone5.wav
 # 44.1 kHz stereo for MP3, with an ID3 version 2 tag in front and a version 1 tag behind.
 sox -q -n -r 44100 -c 2 -b 16 tone44.wav synth 1 sine 440 vol 0.5
 lame --quiet -b 128 --add-id3v2 --tt "Tone" --ta "Zemlo" tone44.wav tone.mp3

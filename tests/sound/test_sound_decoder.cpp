@@ -11,6 +11,7 @@
 #include "sound/mp3_frames.h"
 #include "sound/sound_decoder.h"
 #include "test_support.h"
+#include "wav_bytes.h"
 
 namespace {
 
@@ -36,24 +37,6 @@ Decoded Decode(const std::string &image) {
   }
   CloseMemorySource(m);
   return out;
-}
-
-std::string U32(uint32_t v) { return std::string((const char *)&v, 4); }
-std::string U16(uint16_t v) { return std::string((const char *)&v, 2); }
-
-std::string Chunk(const char *id, const std::string &body) {
-  std::string c = std::string(id, 4) + U32((uint32_t)body.size()) + body;
-  if (body.size() & 1) c += '\0';
-  return c;
-}
-
-std::string FmtBody(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
-  uint16_t align = (uint16_t)(channels * bits / 8);
-  return U16(tag) + U16(channels) + U32(rate) + U32(rate * align) + U16(align) + U16(bits);
-}
-
-std::string Riff(const std::string &chunks) {
-  return "RIFF" + U32((uint32_t)chunks.size() + 4) + "WAVE" + chunks;
 }
 
 /* Periods per second of the first channel of 16-bit PCM, measured between
@@ -99,19 +82,70 @@ TEST_CASE("WAV layouts: short format chunk, chunks before the data, and refusals
   CHECK(d.format.cbSize == 0);
   CHECK(d.pcm == samples);
 
-  d = Decode(
-      Riff(Chunk("fmt ", FmtBody(1, 1, 8000, 16)) + Chunk("LIST", "odd") + Chunk("data", samples)));
-  CHECK(d.result == 0);
-  CHECK(d.pcm == samples);
+  const std::string mono16 = FmtBody(1, 1, 8000, 16);
+  struct Taken {
+    const char *why;
+    std::string image, pcm;
+  } taken[] = {
+      {"a chunk of odd size before the data",
+       Riff(Chunk("fmt ", mono16) + Chunk("LIST", "odd") + Chunk("data", samples)), samples},
+      {"format extra bytes that fill the chunk",
+       Riff(Chunk("fmt ", mono16 + U16(2) + "xy") + Chunk("data", samples)), samples},
+      {"format with no extra bytes", Riff(Chunk("fmt ", mono16 + U16(0)) + Chunk("data", samples)),
+       samples},
+      /* A data chunk that claims more than the file holds plays what is
+       * there, in whole sample frames. */
+      {"data chunk past the end", Riff(Chunk("fmt ", mono16)) + "data" + U32(1000) + samples,
+       samples},
+      {"data chunk past the end, cut inside a frame",
+       Riff(Chunk("fmt ", mono16)) + "data" + U32(1000) + samples + "\x07", samples},
+      {"data chunk past the end, one frame short of its claim",
+       Riff(Chunk("fmt ", mono16)) + "data" + U32(8) + samples, samples},
+  };
+  for (const Taken &c : taken) {
+    const std::string why = c.why;
+    CAPTURE(why);
+    d = Decode(c.image);
+    CHECK(d.result == 0);
+    CHECK(d.pcm == c.pcm);
+    CHECK(d.format.cbSize == 0);
+  }
 
+  std::string fmt16Misaligned = FmtFields(1, 2, 8000, 8000 * 3, 3, 16);
+  fmt16Misaligned[14] = fmt16Misaligned[15] = 0; /* bits derived: 3 / 2 * 8 = 8, align 2 */
   struct Case {
     const char *why;
     std::string image;
   } refused[] = {
       {"first chunk is not the format",
        Riff(Chunk("data", samples) + Chunk("fmt ", FmtBody(1, 1, 8000, 16)))},
-      {"data chunk past the end",
-       Riff(Chunk("fmt ", FmtBody(1, 1, 8000, 16))) + "data" + U32(1000) + samples},
+      /* The format's figures must agree: a frame is one whole sample for
+       * every channel and the byte rate is that many frames a second. */
+      {"block alignment 3 for 2 channels of 16 bits",
+       Riff(Chunk("fmt ", FmtFields(1, 2, 8000, 8000 * 3, 3, 16)) + Chunk("data", samples))},
+      {"block alignment 0",
+       Riff(Chunk("fmt ", FmtFields(1, 1, 8000, 0, 0, 16)) + Chunk("data", samples))},
+      {"byte rate not rate times block alignment",
+       Riff(Chunk("fmt ", FmtFields(1, 1, 8000, 8000, 2, 16)) + Chunk("data", samples))},
+      {"short format chunk whose block alignment does not fit",
+       Riff(Chunk("fmt ", fmt16Misaligned) + Chunk("data", samples))},
+      {"sample size 0",
+       Riff(Chunk("fmt ", FmtFields(1, 1, 8000, 16000, 2, 0) + U16(0)) + Chunk("data", samples))},
+      /* Extra format bytes (cbSize) past the end of the chunk: the system
+       * converter would read them from beyond the block. */
+      {"PCM format whose extra bytes pass the chunk",
+       Riff(Chunk("fmt ", mono16 + U16(0xFFFF)) + Chunk("data", samples))},
+      {"compressed format whose extra bytes pass the chunk",
+       Riff(Chunk("fmt ", FmtFields(0x11, 1, 8000, 4055, 256, 4) + U16(0xFFFF) + U16(505)) +
+            Chunk("data", std::string(512, '\x20')))}, /* two IMA ADPCM blocks */
+      {"format extra bytes one past the chunk",
+       Riff(Chunk("fmt ", mono16 + U16(3) + "xy") + Chunk("data", samples))},
+      {"format chunk ends inside its extra-byte count",
+       Riff(Chunk("fmt ", mono16 + std::string(1, '\0')) + Chunk("data", samples))},
+      /* A chunk header cut by the end of the file is no header, whatever
+       * bytes an earlier one left behind. */
+      {"data chunk header cut after a chunk named like it",
+       Riff(Chunk("fmt ", mono16) + Chunk("xata", "")) + "d"},
       {"chunk size past the end",
        Riff(Chunk("fmt ", FmtBody(1, 1, 8000, 16))) + "junk" + U32(0x7FFFFFF0)},
       {"no data chunk", Riff(Chunk("fmt ", FmtBody(1, 1, 8000, 16)))},
@@ -122,16 +156,28 @@ TEST_CASE("WAV layouts: short format chunk, chunks before the data, and refusals
       {"empty", std::string()},
   };
   for (const Case &c : refused) {
-    CAPTURE(c.why);
+    const std::string why = c.why;
+    CAPTURE(why);
     CHECK(Decode(c.image).result == -1);
   }
 }
 
-TEST_CASE("every truncation of a WAV is refused or decoded, never read past") {
-  std::string wav =
-      Riff(Chunk("fmt ", FmtBody(1, 1, 8000, 16)) + Chunk("data", std::string(40, 'a')));
+TEST_CASE("every truncation of a WAV is refused or decodes to the frames it holds") {
+  std::string samples;
+  for (int i = 0; i < 40; i++) samples += (char)('a' + i % 26);
+  std::string wav = Riff(Chunk("fmt ", FmtBody(1, 1, 8000, 16)) + Chunk("data", samples));
+  const size_t dataStart = wav.size() - samples.size();
   int32_t blocks = TrackedMemory.blockCount;
-  for (size_t n = 0; n < wav.size(); n++) CHECK(Decode(wav.substr(0, n)).result == -1);
+  for (size_t n = 0; n < wav.size(); n++) {
+    CAPTURE(n);
+    Decoded d = Decode(wav.substr(0, n));
+    if (n < dataStart) {
+      CHECK(d.result == -1); /* cut before the data chunk's header is whole */
+    } else {
+      CHECK(d.result == 0);
+      CHECK(d.pcm == samples.substr(0, (n - dataStart) / 2 * 2));
+    }
+  }
   CHECK(TrackedMemory.blockCount == blocks);
 }
 
@@ -159,16 +205,80 @@ TEST_CASE("Ogg Vorbis decodes to what the library itself produces") {
   CHECK(ToneFrequency(d.pcm, d.format) == doctest::Approx(440).epsilon(0.02));
 }
 
-TEST_CASE("damaged Ogg streams end early or are refused without harm") {
-  std::string image = ReadFileBytes(MediaPath("tone.ogg"));
-  for (size_t cut : {(size_t)10, (size_t)60, image.size() / 3, image.size() - 20}) {
-    Decoded d = Decode(image.substr(0, cut));
-    if (d.result == 0) CHECK(d.pcm.size() <= 22050 * 2 + 44100 * 2);
+namespace {
+struct OggPage {
+  size_t offset, size;
+  int64_t granule;
+};
+
+/* The pages of an Ogg stream: 27-byte header, segment table, body. */
+std::vector<OggPage> OggPages(const std::string &image) {
+  std::vector<OggPage> pages;
+  const unsigned char *b = (const unsigned char *)image.data();
+  for (size_t at = 0; at + 27 <= image.size() && image.compare(at, 4, "OggS") == 0;) {
+    size_t segments = b[at + 26], body = 0;
+    for (size_t i = 0; i < segments; i++) body += b[at + 27 + i];
+    int64_t granule;
+    memcpy(&granule, b + at + 6, 8);
+    pages.push_back({at, 27 + segments + body, granule});
+    at += 27 + segments + body;
   }
-  std::string flipped = image;
-  for (size_t i = 200; i < flipped.size(); i += 97) flipped[i] ^= 0x5A;
-  Decoded d = Decode(flipped);
-  if (d.result == 0) CHECK(d.pcm.size() <= 22050 * 2 + 44100 * 2);
+  return pages;
+}
+
+std::string FlipBytes(std::string image, size_t from, size_t to, size_t step) {
+  for (size_t i = from; i < to && i < image.size(); i += step) image[i] ^= 0x5A;
+  return image;
+}
+}  // namespace
+
+TEST_CASE("damaged Ogg streams end early or are refused without harm") {
+  /* Five seconds of tone: an identification page, a page with the comment
+   * and setup headers, then two audio pages. */
+  std::string image = ReadFileBytes(MediaPath("tone5.ogg"));
+  std::vector<OggPage> pages = OggPages(image);
+  REQUIRE(pages.size() == 4);
+  REQUIRE(pages[3].offset + pages[3].size == image.size());
+  const Decoded whole = Decode(image);
+  REQUIRE(whole.result == 0);
+  REQUIRE(whole.pcm.size() == 5 * 22050 * 2);
+  /* What the first audio page holds, as its granule position counts it. */
+  const size_t firstPage = (size_t)pages[2].granule * 2;
+  REQUIRE(firstPage > 0);
+  REQUIRE(firstPage < whole.pcm.size());
+
+  const OggPage &setup = pages[1], &audio1 = pages[2], &audio2 = pages[3];
+  struct Case {
+    const char *damage;
+    std::string image;
+    int result;   /* -1: refused */
+    size_t sound; /* bytes of sound it gives (none: the load is refused above) */
+  } cases[] = {
+      {"cut in the identification header", image.substr(0, 10), -1, 0},
+      {"cut in the setup header", image.substr(0, setup.offset + setup.size / 2), -1, 0},
+      {"bytes flipped in the setup header", FlipBytes(image, setup.offset + 200, audio1.offset, 97),
+       -1, 0},
+      {"bytes flipped all through", FlipBytes(image, 200, image.size(), 97), -1, 0},
+      {"cut after the headers", image.substr(0, audio1.offset), 0, 0},
+      /* Without its first audio page the stream has nothing to start from. */
+      {"bytes flipped in the first audio page",
+       FlipBytes(image, audio1.offset + 100, audio2.offset, 97), 0, 0},
+      {"cut between the audio pages", image.substr(0, audio2.offset), 0, firstPage},
+      {"cut in the last audio page", image.substr(0, image.size() - 20), 0, firstPage},
+      {"bytes flipped in the last audio page",
+       FlipBytes(image, audio2.offset + 100, image.size(), 97), 0, firstPage},
+  };
+  int32_t blocks = TrackedMemory.blockCount;
+  for (const Case &c : cases) {
+    const std::string damage = c.damage;
+    CAPTURE(damage);
+    Decoded d = Decode(c.image);
+    CHECK(d.result == c.result);
+    /* What comes out is the sound up to the damage, nothing made up. */
+    CHECK(d.pcm.size() == c.sound);
+    CHECK(whole.pcm.compare(0, d.pcm.size(), d.pcm) == 0);
+  }
+  CHECK(TrackedMemory.blockCount == blocks);
 }
 
 TEST_CASE("the MP3 scan keeps to the frames between the ID3 tags") {
@@ -190,6 +300,24 @@ TEST_CASE("the MP3 scan keeps to the frames between the ID3 tags") {
   CHECK(s.first.layer == 3);
   CHECK(s.totalSamples % 1152 == 0);
   CHECK(s.totalSamples >= 44100);
+  CloseMemorySource(m);
+}
+
+TEST_CASE("the MP3 scan stops at a frame header cut by the end of the file") {
+  /* One whole mono frame (128 kbit/s, 44.1 kHz: 417 bytes), then the first
+   * three bytes of a second header. The missing fourth byte must not be
+   * taken from the header read before it. */
+  const unsigned char header[4] = {0xFF, 0xFB, 0x90, 0xC4};
+  std::string image((const char *)header, 4);
+  image += std::string(417 - 4, '\0');
+  image += std::string((const char *)header, 3);
+  MemorySource *m = OpenMemorySource(image.data(), (int32_t)image.size());
+  ByteSource source = {GetMemoryByteSourceOps(), m};
+  Mp3Stream s;
+  REQUIRE(Mp3_ScanStream(&source, &s) == 0);
+  CHECK(s.audioStart == 0);
+  CHECK(s.totalSamples == 1152);
+  CHECK(s.audioSize == 417);
   CloseMemorySource(m);
 }
 

@@ -5,16 +5,19 @@
 #include <doctest/doctest.h>
 
 #include <string>
+#include <vector>
 
 #include <stdio.h>
 #include <windows.h>
 
+#include "core/memory.h"
 #include "core/sys.h"
 #include "music.h"
 #include "sound/sound.h"
 #include "sound/sound_device.h"
 #include "window/window.h"
 #include "test_support.h"
+#include "wav_bytes.h"
 #include "zemlo.h"
 
 namespace {
@@ -130,6 +133,94 @@ TEST_CASE("a sound image in memory is copied: the caller may free it at once") {
   CHECK(Sound.Handles.UsedCount == used);
   CHECK(ReadFileBytes("Log.txt").find("音声ファイルのＰＣＭへの変換に失敗しました\r\n") !=
         std::string::npos);
+}
+
+TEST_CASE("damaged or unplayable WAV files fail to load with -1 and the engine runs on") {
+  EngineInFolder engine;
+  REQUIRE(SoundDeviceReady());
+  std::string folder = MakeTempFolder("damaged-wav");
+  const std::string samples(400, '\x20'); /* no 0xFF: nothing an MP3 scan could take */
+  const std::string unreadable = "T:音声ファイルのＰＣＭへの変換に失敗しました";
+  const std::string unplayable = "T:この音声の形式では DirectSoundBuffer を作成できませんでした";
+  struct Case {
+    const char *name;
+    std::string image;
+    const std::string &reason; /* the log line before the load's own */
+  } cases[] = {
+      /* A 20-byte compressed format chunk that declares 65535 extra bytes:
+       * refused before the system converter reads past it. */
+      {"adpcm-cbsize.wav",
+       Riff(Chunk("fmt ", FmtFields(0x11, 1, 8000, 4055, 256, 4) + U16(0xFFFF) + U16(505)) +
+            Chunk("data", samples)),
+       unreadable},
+      {"pcm-cbsize.wav",
+       Riff(Chunk("fmt ", FmtBody(1, 2, 8000, 16) + U16(0xFFFF)) + Chunk("data", samples)),
+       unreadable},
+      /* Figures that do not agree: 2 channels of 16 bits in 3 bytes, and a
+       * byte rate that is not the rate times the block. */
+      {"align3.wav",
+       Riff(Chunk("fmt ", FmtFields(1, 2, 22050, 22050 * 3, 3, 16)) + Chunk("data", samples)),
+       unreadable},
+      {"byterate.wav",
+       Riff(Chunk("fmt ", FmtFields(1, 1, 22050, 1000, 2, 16)) + Chunk("data", samples)),
+       unreadable},
+      /* A sound the device will not hold: one sample, below the smallest
+       * buffer DirectSound makes. */
+      {"one-sample.wav", Riff(Chunk("fmt ", FmtBody(1, 1, 22050, 16)) + Chunk("data", "\x01\x02")),
+       unplayable},
+  };
+  const int32_t used = Sound.Handles.UsedCount;
+  const int32_t blocks = TrackedMemory.blockCount;
+  for (const Case &c : cases) {
+    const std::string name = c.name;
+    CAPTURE(name);
+    std::string path = folder + "/" + c.name;
+    WriteFileBytes(path, c.image);
+    CHECK(LoadSoundFile(path.c_str(), 2, 0) == -1);
+    std::vector<std::string> log = LogLines(".");
+    REQUIRE(log.size() >= 2);
+    CHECK(log[log.size() - 2] == c.reason);
+    CHECK(log.back() == "T:右記の音声ファイルのロードに失敗しました_2：" + path);
+  }
+  CHECK(Sound.Handles.UsedCount == used);
+  CHECK(TrackedMemory.blockCount == blocks);
+  /* The engine runs on: a good sound loads and plays. */
+  int h = LoadSoundFile(MediaPath("tone.wav").c_str(), 1, 0);
+  REQUIRE(h >= 0);
+  CHECK(PlaySoundHandle(h, 1, 1) == 0);
+  CHECK(IsSoundHandlePlaying(h) == 1);
+  CHECK(StopSoundHandle(h) == 0);
+}
+
+TEST_CASE("a full sound table refuses the next sound with -1 and a log line") {
+  EngineInFolder engine;
+  REQUIRE(SoundDeviceReady());
+  /* A tenth of a second of 8-bit silence. */
+  const std::string wav =
+      Riff(Chunk("fmt ", FmtBody(1, 1, 8000, 8)) + Chunk("data", std::string(800, '\x80')));
+  std::string path = MakeTempFolder("full-table") + "/short.wav";
+  WriteFileBytes(path, wav);
+  int32_t loaded = 0, last = -1;
+  while (Sound.Handles.UsedCount < SOUND_HANDLE_SLOTS) {
+    last = LoadSoundFromMemory(wav.data(), (int)wav.size(), 0);
+    if (last < 0) break;
+    loaded++;
+  }
+  REQUIRE(loaded == SOUND_HANDLE_SLOTS);
+  CHECK(LoadSoundFromMemory(wav.data(), (int)wav.size(), 0) == -1);
+  CHECK(LoadSoundFile(path.c_str(), 1, 0) == -1);
+  CHECK(PlaySoundFromFile(path.c_str(), 1) == -1);
+  CHECK(Sound.Handles.UsedCount == SOUND_HANDLE_SLOTS);
+  std::vector<std::string> log = LogLines(".");
+  REQUIRE(log.size() >= 2);
+  CHECK(log[log.size() - 2] == "T:サウンドの数が許容量を越えました");
+  CHECK(log.back() == "T:右記の音声ファイルのロードに失敗しました_2：" + path);
+  /* The sounds already loaded still play, and a freed slot takes a new one. */
+  CHECK(PlaySoundHandle(last, 1, 1) == 0);
+  CHECK(DeleteSound(last) == 0);
+  int again = LoadSoundFile(path.c_str(), 1, 0);
+  CHECK(again >= 0);
+  CHECK(PlaySoundHandle(again, 1, 1) == 0);
 }
 
 namespace {
