@@ -26,7 +26,7 @@
 /* ---- Engine lifecycle and settings. The settings are made before InitializeEngine
  * and survive it. */
 /* Starts the engine: log, window, input, sound and display, in that order;
- * 0, or -1 (everything started is shut down again). */
+ * 0, or -1 (everything started is shut down again; also while it runs). */
 int InitializeEngine(void);
 /* Ends everything InitializeEngine started; 0. */
 int ShutdownEngine(void);
@@ -176,7 +176,8 @@ int DrawStretchedImage(int x1, int y1, int x2, int y2, int graphHandle, int tran
  * or -1. */
 int DrawMirroredImage(int x, int y, int graphHandle, int transparencyFlag);
 /* The width x height rectangle at (srcX, srcY) of the graph with its
- * top-left corner at (x, y); 0, or -1 (also for a negative size). */
+ * top-left corner at (x, y), inside the draw area; 0, or -1 (also for a
+ * negative size). */
 int DrawPartialImage(int x, int y, int srcX, int srcY, int width, int height, int graphHandle,
                      int transparencyFlag);
 /* The graph mapped onto four corners: (x1, y1) gets its top-left pixel,
