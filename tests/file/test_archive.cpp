@@ -497,6 +497,7 @@ TEST_CASE("a full archive table closes unused archives, and without any fails th
   std::vector<FindHandle> listings;
   for (int i = 0; i < ARCHIVE_SLOTS; i++) {
     FindHandle f = FindFirstEntry(("D" + std::to_string(i) + "\\*").c_str(), NULL);
+    CAPTURE(i);
     REQUIRE(f != FIND_HANDLE_NONE); /* each listing holds a reference */
     listings.push_back(f);
   }
