@@ -6,6 +6,10 @@
  * from it means the window is gone and the game ends. A press counts only
  * after the left button was seen up during the same wait, so a click that
  * ended one screen never acts on the next.
+ *
+ * The title's and the match's images are loaded at the first visit and kept
+ * for the whole run: nothing deletes a graph, so loading them again every
+ * round would add eleven graphs a round until the graph table is full.
  */
 #include "screens.h"
 
@@ -74,12 +78,21 @@ int WaitClick(void) {
 }
 
 /* ---- title -------------------------------------------------------------- */
-int RunTitleScreen(void) {
+static int TitleImagesLoaded, MatchImagesLoaded;
+
+/* A file that fails to load stays -1 for the run, as it would every round. */
+static void Title_LoadImages(void) {
+  if (TitleImagesLoaded) return;
+  TitleImagesLoaded = 1;
   Game.TitleImage = LoadImageFile("DATA\\pimoraku-taitl.png", 0);
   Game.Start1 = LoadImageFile("DATA\\start1.png", 0);
   Game.Start2 = LoadImageFile("DATA\\start2.png", 0);
   Game.End1 = LoadImageFile("DATA\\end1.png", 0);
   Game.End2 = LoadImageFile("DATA\\end2.png", 0);
+}
+
+int RunTitleScreen(void) {
+  Title_LoadImages();
   PlaySoundHandle(Game.TitleMusic, PLAY_LOOP, 1);
   int released = 0;
   if (ProcessMessage() != 0) return 0;
@@ -152,13 +165,19 @@ static int Match_End(void) {
   return -1;
 }
 
-int PlayMatch(void) {
+static void Match_LoadImages(void) {
+  if (MatchImagesLoaded) return;
+  MatchImagesLoaded = 1;
   Game.Back = LoadImageFile("DATA\\back.png", 0);
   Game.Table = LoadImageFile("DATA\\table.bmp", 0);
   Game.Botan = LoadImageFile("DATA\\botan.bmp", 0);
   Game.Waku = LoadImageFile("DATA\\waku.bmp", 0);
   Game.Maru = LoadImageFile("DATA\\maru.bmp", 0);
   Game.Batu = LoadImageFile("DATA\\batu.bmp", 0);
+}
+
+int PlayMatch(void) {
+  Match_LoadImages();
   Game.White = MakeColor(255, 255, 255);
   ClearBoard();
   int moves = 0;

@@ -145,11 +145,23 @@ game_wait_kind() {
   return 1
 }
 
-# game_wait_board BOARD SECONDS: until the marks read BOARD (e.g. "O...X....").
+# game_board_is READ BOARD: the board read from the screen shows BOARD; a
+# cell the quip's or result's text box hides ("-", the top row) matches
+# whatever BOARD has there, the other cells must be the same.
+game_board_is() {
+  local got=$1 want=$2 i
+  [ ${#got} = ${#want} ] || return 1
+  for ((i = 0; i < ${#want}; i++)); do
+    [ "${got:i:1}" = "${want:i:1}" ] || [ "${got:i:1}" = - ] || return 1
+  done
+}
+
+# game_wait_board BOARD SECONDS: until the marks read BOARD (e.g. "O...X....");
+# see game_board_is for cells under the text box.
 game_wait_board() {
   local want=$1 seconds=$2 i
   for i in $(seq $((seconds * 5))); do
-    [ "$(game_read board)" = "$want" ] && return 0
+    game_board_is "$(game_read board)" "$want" && return 0
     sleep 0.2
   done
   return 1

@@ -4,7 +4,9 @@ area (binary PPM, as `import` or `convert` write it) and prints what it
 shows; the places to look at come from the game's layout table,
 game/layout.def.
 
-  game-screen.py board SHOT   nine characters, cells 1-9: O, X or .
+  game-screen.py board SHOT   nine characters, cells 1-9: O, X or ., or -
+                              for a cell the quip's or result's opaque
+                              text box hides
   game-screen.py text SHOT N  white glyph pixels on text line N (1 or 2)
   game-screen.py kind SHOT    title, board, credits or other
   game-screen.py button SHOT  orange pixels where the button is drawn
@@ -45,7 +47,9 @@ W, H = L['SCREEN_W'], L['SCREEN_H']
 MARK_LEFT = (L['MARK_COL1_X'], L['MARK_COL2_X'], L['MARK_COL3_X'])
 MARK_TOP = (L['MARK_ROW1_Y'], L['MARK_ROW2_Y'], L['MARK_ROW3_Y'])
 MARK_SIZE = L['MARK_SIZE']
-MARK_MIN_PIXELS = 40  # a drawn mark shows hundreds, even behind the frame
+MARK_MIN_PIXELS = 40  # a drawn mark shows hundreds
+TEXT_TOP = L['TEXT_LINE1_Y']
+TEXT_BOTTOM = L['TEXT_LINE2_Y'] + (L['TEXT_LINE2_Y'] - L['TEXT_LINE1_Y'])  # exclusive
 TITLE_LOGO_BOTTOM = 70  # the title's pink logo lies above this row
 
 
@@ -99,10 +103,26 @@ def is_paper(r, g, b):
     return r > 200 and g > 190 and 150 < b < 230 and r > b + 15
 
 
+def is_panel(r, g, b):
+    """The navy of the text box under the quips and results (waku.bmp)."""
+    return r < 48 and g < 52 and 56 < b < 100
+
+
+def panel_up(px):
+    """The text box is drawn: most of the text lines' area is its navy
+    (glyphs cover far less than half of it)."""
+    area = (W - 2 * L['TEXT_LEFT']) * (TEXT_BOTTOM - TEXT_TOP)
+    return count(px, L['TEXT_LEFT'], TEXT_TOP, W - L['TEXT_LEFT'], TEXT_BOTTOM, is_panel) > area // 2
+
+
 def board(px):
     cells = ''
+    hidden = panel_up(px)
     for row in range(3):
         for col in range(3):
+            if hidden and MARK_TOP[row] < TEXT_BOTTOM:
+                cells += '-'  # under the opaque text box: cannot be read
+                continue
             box = (MARK_LEFT[col], MARK_TOP[row], MARK_LEFT[col] + MARK_SIZE,
                    MARK_TOP[row] + MARK_SIZE)
             red = count(px, *box, is_red)

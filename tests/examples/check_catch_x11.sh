@@ -13,22 +13,11 @@ set -u
 BIN=$1
 WINE_RUN=$2
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-SCREEN_PY="$ROOT/scripts/lib/catch-screen.py"
-. "$ROOT/scripts/lib/x11-client.sh"
-eval "$(python3 "$SCREEN_PY" layout)" || exit 1
-
 [ -f "$BIN/ZemloCatch.exe" ] || { echo "FAIL: $BIN/ZemloCatch.exe is not built"; exit 1; }
 work=$(mktemp -d)
-PID=""
+. "$ROOT/scripts/lib/catch-drive.sh"
 trap 'xdotool mouseup 1 keyup Escape >/dev/null 2>&1; [ -n "$PID" ] && kill "$PID" 2>/dev/null; rm -rf "$work"' EXIT
 
-shot() {
-  timeout 20 import -window root -crop "${CATCH_SCREEN_W}x$CATCH_SCREEN_H+$X+$Y" +repage -depth 8 "ppm:$1" 2>/dev/null
-}
-read_screen() {
-  shot "$work/now.ppm"
-  python3 "$SCREEN_PY" "$1" "$work/now.ppm"
-}
 fail() {
   echo "FAIL: $*"
   shot "$work/now.ppm" && echo "screen: $(python3 "$SCREEN_PY" kind "$work/now.ppm")" \
@@ -37,36 +26,8 @@ fail() {
     "lives: $(python3 "$SCREEN_PY" lives "$work/now.ppm")"
   exit 1
 }
-# wait_for WHAT VALUE SECONDS: until the reader gives VALUE.
-wait_for() {
-  local i
-  for i in $(seq $(($3 * 5))); do
-    [ "$(read_screen "$1")" = "$2" ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
-move() { xdotool mousemove $((X + $1)) $((Y + $2)); }
-click() {
-  move "$1" "$2"
-  sleep 0.15
-  xdotool mousedown 1
-  sleep 0.2
-  xdotool mouseup 1
-}
-
-(cd "$BIN" && exec "$WINE_RUN" ./ZemloCatch.exe) >"$work/out.txt" 2>&1 &
-PID=$!
-WINDOW=""
-for i in $(seq 200); do
-  WINDOW=$(xdotool search --name '^ZemloCatch$' 2>/dev/null | head -n 1)
-  [ -n "$WINDOW" ] && break
-  kill -0 "$PID" 2>/dev/null || fail "ended before its window showed: $(cat "$work/out.txt")"
-  sleep 0.1
-done
-[ -n "$WINDOW" ] || fail "no window"
-read -r X Y < <(x11_client_origin "$WINDOW" "$CATCH_SCREEN_W" "$CATCH_SCREEN_H")
-xdotool windowfocus "$WINDOW" 2>/dev/null || true
+catch_start "$BIN" "$WINE_RUN" "$work/out.txt" ||
+  fail "no window (it ended first?): $(cat "$work/out.txt")"
 
 wait_for kind title 15 || fail "no title screen"
 middle=$((CATCH_SCREEN_W / 2))

@@ -134,7 +134,7 @@ run_case() {
   local cell=${WIN_CELLS[0]} answer=${COMPUTER[0]} want
   want=$(board_seen "$lost" "$cell" "$answer")
   game_click_cell "$cell"
-  game_wait_until 5 '[ "$GAME_BOARD" = "$want" ] && [ "$GAME_TEXT1" -ge 30 ]' ||
+  game_wait_until 5 'game_board_is "$GAME_BOARD" "$want" && [ "$GAME_TEXT1" -ge 30 ]' ||
     fail "board $GAME_BOARD with $GAME_TEXT1 quip pixels, want $want and a quip"
   if [ "$lost" != button ]; then
     [ "$GAME_BUTTON" -gt 500 ] || fail "no button under the quip"

@@ -167,11 +167,22 @@ TEST_CASE("the images line up with the board's click boxes and the title's choic
     CHECK(Transparent(im[m], 45, 45));
   }
 
-  /* Frame: border and text box, board visible through every other pixel
-   * of the text box and through the whole middle. */
+  /* Frame: border and text box, the board visible through the whole
+   * middle. The text box is opaque inside its light border, and dark
+   * wherever the text lines reach, so no mark shows through a quip. */
   CHECK(!Transparent(im["waku.bmp"], 2, 80));
   CHECK(Transparent(im["waku.bmp"], 128, 100));
-  CHECK(Transparent(im["waku.bmp"], 40, 20) != Transparent(im["waku.bmp"], 41, 20));
+  int seeThrough = 0, lighter = 0;
+  for (int y = 12; y <= 50; y++)
+    for (int x = 11; x <= 245; x++) seeThrough += Transparent(im["waku.bmp"], x, y);
+  const int textBottom = TEXT_LINE2_Y + (TEXT_LINE2_Y - TEXT_LINE1_Y);
+  for (int y = TEXT_LINE1_Y; y < textBottom; y++)
+    for (int x = TEXT_LEFT; x < SCREEN_W - TEXT_LEFT; x++) {
+      PixelAt(im["waku.bmp"], x, y, c);
+      lighter += c[0] + c[1] + c[2] > 3 * 100; /* would mingle with the white text */
+    }
+  CHECK(seeThrough == 0);
+  CHECK(lighter == 0);
 
   /* Start and End: in the image drawn at its row, the button covers exactly
    * its box on the screen: opaque just inside every edge, transparent just

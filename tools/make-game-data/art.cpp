@@ -78,16 +78,14 @@ static Canvas Art_Batu(void) {
   return c;
 }
 
-/* The frame for the computer's lines and the results: a gold border and a
- * screen-door text box (every other pixel transparent), so the board shows
- * through behind the white text. */
+/* The frame for the computer's lines and the results: a gold border and an
+ * opaque navy text box. The box covers the board's top row while it is up:
+ * a mark showing through would break up the white text. */
 static Canvas Art_Waku(void) {
   Canvas c = MakeCanvas(SCREEN_W, SCREEN_H, kBlack);
   StrokeRoundRect(&c, 2.5f, 2.5f, 253.5f, 157.5f, 8, 3, {214, 172, 84});
   StrokeRoundRect(&c, 5.5f, 5.5f, 250.5f, 154.5f, 6, 1, {120, 88, 40});
-  for (int y = 10; y < 52; y++)
-    for (int x = 9; x < 247; x++)
-      if ((x + y) % 2 == 0) BlendPixel(&c, x, y, {24, 30, 76}, 1);
+  FillRoundRect(&c, 9, 10, 247, 52, 5, {24, 30, 76});
   StrokeRoundRect(&c, 9, 10, 247, 52, 5, 1.5f, {200, 212, 240});
   return c;
 }
