@@ -124,11 +124,21 @@ run_case() {
     game_wait_until 20 '[ "$GAME_KIND" = title ]' || fail "no title"
     game_click $(game_start_point)
   fi
-  if [ "$lost" = board ]; then
-    sleep 2 # the chime plays to its end before the match begins
-  else
-    game_wait_until 10 '[ "$GAME_PAPER" -gt 2000 ]' || fail "no board after Start"
-  fi
+  # The title's cream lower sky counts as paper too, so the paper alone does
+  # not show the board: the title must be gone as well. Without the logo, or
+  # with the title left around the board (no back.png), the chime is waited
+  # out instead.
+  case "$lost" in
+    board) sleep 2 ;; # the chime plays to its end before the match begins
+    title | back)
+      sleep 2
+      game_wait_until 10 '[ "$GAME_PAPER" -gt 2000 ]' || fail "no board after Start"
+      ;;
+    *)
+      game_wait_until 10 '[ "$GAME_KIND" != title ] && [ "$GAME_PAPER" -gt 2000 ]' ||
+        fail "no board after Start"
+      ;;
+  esac
 
   # The first move, the computer's answer with its quip and the button.
   local cell=${WIN_CELLS[0]} answer=${COMPUTER[0]} want
