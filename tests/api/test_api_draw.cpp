@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/apilock.h"
 #include "core/engine.h"
 #include "core/sys.h"
 #include "sound/sound.h"
@@ -32,6 +33,7 @@ TEST_CASE("sound volume 0-255 as DirectSound attenuation") {
 #include "display/display.h"
 #include "display/display_sys.h"
 #include "display/display_surface.h"
+#include "graphics/draw.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph.h"
 
@@ -289,10 +291,18 @@ TEST_CASE("a part of an image narrows the draw area, never widens it") {
     /* The mirrored form through the same area, further right. */
     CHECK(SetDrawArea(100, 20, 140, 60) == 0);
     CHECK(DrawPartialImage(90, 0, 0, 0, 128, 128, g, 0) == 0);
+    /* The engine's stretched part (here mirrored, x from 250 to 90) through a
+     * third area. */
+    CHECK(SetDrawArea(180, 20, 220, 60) == 0);
+    EnterApiLock();
+    CHECK(DrawImagePartStretched(250, 0, 170, 128, 0, 0, 64, 64, g, 0) == 0);
+    LeaveApiLock();
     struct Probe {
       int x, y, lit;
-    } probes[] = {{20, 20, 1}, {59, 59, 1},  {19, 30, 0},  {30, 19, 0}, {60, 30, 0},  {30, 60, 0},
-                  {5, 5, 0},   {100, 20, 1}, {139, 59, 1}, {99, 30, 0}, {140, 30, 0}, {120, 61, 0}};
+    } probes[] = {{20, 20, 1},  {59, 59, 1},  {19, 30, 0},  {30, 19, 0},  {60, 30, 0},
+                  {30, 60, 0},  {5, 5, 0},    {100, 20, 1}, {139, 59, 1}, {99, 30, 0},
+                  {140, 30, 0}, {120, 61, 0}, {180, 20, 1}, {219, 59, 1}, {179, 30, 0},
+                  {220, 30, 0}, {200, 60, 0}};
     for (const Probe &p : probes) {
       CAPTURE(p.x);
       CAPTURE(p.y);
@@ -301,6 +311,9 @@ TEST_CASE("a part of an image narrows the draw area, never widens it") {
     /* An empty area draws nothing, the part notwithstanding. */
     CHECK(SetDrawArea(200, 100, 200, 150) == 0);
     CHECK(DrawPartialImage(180, 90, 0, 0, 40, 40, g, 0) == 0);
+    EnterApiLock();
+    CHECK(DrawImagePartStretched(170, 90, 230, 130, 0, 0, 40, 40, g, 0) == 0);
+    LeaveApiLock();
     CHECK(SetDrawArea(0, 0, 256, 160) == 0);
     CHECK(Is(At(200, 110), 0, 0, 0));
     CHECK(Is(At(190, 100), 0, 0, 0));

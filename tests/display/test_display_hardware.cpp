@@ -600,7 +600,7 @@ TEST_CASE("a refused draw target leaves front-screen drawing where it was") {
 TEST_CASE("a 2D graph's key leaves out its black however the black got there") {
   /* The stand-in compares whole pixel values with the key, as drivers that
    * look at the X byte of X8R8G8B8 do. Black written into a graph by a clear,
-   * a capture or the locked-surface bracket must stay out of a keyed draw
+   * a capture, the locked-surface bracket or a fill must stay out of a keyed draw
    * like black loaded from pixels. */
   for (const ColorFormat &format : {kXrgb8888, kRgb565}) {
     CAPTURE(format.ColorBitDepth);
@@ -614,10 +614,20 @@ TEST_CASE("a 2D graph's key leaves out its black however the black got there") {
     const int cleared = MakeBlankGraph(8, 8); /* cleared to black when made */
     const int captured = MakeBlankGraph(8, 8);
     const int drawn = MakeBlankGraph(8, 8);
+    const int filled = MakeBlankGraph(8, 8);
     REQUIRE(cleared >= 0);
     REQUIRE(captured >= 0);
     REQUIRE(drawn >= 0);
+    REQUIRE(filled >= 0);
     CHECK(CaptureToGraph(0, 0, captured) == 0);
+    /* The engine's own fill of a graph's surfaces (the font cache's), over
+     * red. */
+    REQUIRE(SetDrawTarget(filled) == 0);
+    CHECK(DrawBox(0, 0, 8, 8, red, 1) == 0);
+    REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
+    EnterApiLock();
+    CHECK(FillGraphColor(filled, 0, 0, 0, 255) == 0);
+    LeaveApiLock();
     /* Into a graph through the bracket: a blended box, black and red. */
     REQUIRE(SetDrawTarget(drawn) == 0);
     CHECK(SetDrawBlendMode(ZEMLO_BLEND_ALPHA, 255) == 0);
@@ -631,8 +641,10 @@ TEST_CASE("a 2D graph's key leaves out its black however the black got there") {
     struct Drawn {
       const char *how;
       int graph, x, redColumns;
-    } graphs[] = {
-        {"cleared", cleared, 20, 0}, {"captured", captured, 40, 4}, {"bracket", drawn, 60, 4}};
+    } graphs[] = {{"cleared", cleared, 20, 0},
+                  {"captured", captured, 40, 4},
+                  {"bracket", drawn, 60, 4},
+                  {"filled", filled, 80, 0}};
     for (const Drawn &d : graphs) CHECK(DrawImage(d.x, 20, d.graph, 1) == 0);
     std::vector<uint32_t> back = ReadBackSurface();
     for (const Drawn &d : graphs) {

@@ -332,6 +332,13 @@ TEST_CASE("textured text keeps to the draw area and subtracts in three steps") {
   CHECK(DrawText(cut + 10, 10, "A", font) == 0);
   PresentScreen();
   CHECK(Rec()->DrawPrimitiveCalls == 0);
+  /* An area asked for past the screen's edges is what stays asked for. */
+  SetDrawArea(-10, 5, 300, 150);
+  CHECK(DrawText(40, 10, "A", font) == 0);
+  CHECK(DrawState.RequestedArea.Left == -10);
+  CHECK(DrawState.RequestedArea.Right == 300);
+  CHECK(DrawState.DrawArea.Left == 0);
+  CHECK(DrawState.DrawArea.Right == 256);
   SetDrawArea(0, 0, 256, 160);
 
   /* Subtraction: white box, glyph added, white box (boxes are kind 0). */
