@@ -16,15 +16,7 @@ Y=0
 catch_start() {
   (cd "$1" && exec "$2" ./ZemloCatch.exe) >"$3" 2>&1 &
   PID=$!
-  WINDOW=""
-  local i
-  for i in $(seq 200); do
-    WINDOW=$(xdotool search --name '^ZemloCatch$' 2>/dev/null | head -n 1)
-    [ -n "$WINDOW" ] && break
-    kill -0 "$PID" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  [ -n "$WINDOW" ] || return 1
+  WINDOW=$(x11_wait_window ZemloCatch "$PID") || return 1
   read -r X Y < <(x11_client_origin "$WINDOW" "$CATCH_SCREEN_W" "$CATCH_SCREEN_H")
   xdotool windowfocus "$WINDOW" 2>/dev/null || true
 }

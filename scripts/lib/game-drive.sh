@@ -28,14 +28,7 @@ game_start_window() {
   local bin=$1 exe=${2:-pimorakuDX.exe}
   (cd "$bin" && exec "$GAME_WINE" "./$exe") >"${GAME_OUT:-/dev/null}" 2>&1 &
   GAME_PID=$!
-  local i
-  for i in $(seq 200); do
-    GAME_WINDOW=$(xdotool search --name '^pimorakuDX$' 2>/dev/null | head -n 1)
-    [ -n "$GAME_WINDOW" ] && break
-    kill -0 "$GAME_PID" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  [ -n "$GAME_WINDOW" ] || return 1
+  GAME_WINDOW=$(x11_wait_window pimorakuDX "$GAME_PID") || return 1
   game_locate
 }
 
