@@ -8,6 +8,7 @@
 #ifndef ZEMLO_CORE_SYS_H
 #define ZEMLO_CORE_SYS_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 /* Mutual exclusion held for a few instructions only (a critical section). */
@@ -31,7 +32,10 @@ int Sys_WaitEvent(SysEvent *e, int timeoutMs);
 uint32_t Sys_CurrentThreadId(void);
 void Sys_Sleep(int ms);
 struct SysThread;
-SysThread *Sys_StartThread(void (*entry)(void *), void *arg);
+/* stackBytes 0 reserves the program's default stack (what window
+ * procedures and system calls may need); a worker that only waits and reads
+ * asks for less, so hundreds of them fit a 32-bit address space. */
+SysThread *Sys_StartThread(void (*entry)(void *), void *arg, size_t stackBytes);
 void Sys_JoinThread(SysThread *t);
 
 /* Clocks. */

@@ -159,11 +159,20 @@ static void *Sys_ThreadMain(void *p) {
   t->entry(t->arg);
   return NULL;
 }
-SysThread *Sys_StartThread(void (*entry)(void *), void *arg) {
+SysThread *Sys_StartThread(void (*entry)(void *), void *arg, size_t stackBytes) {
   SysThread *t = (SysThread *)malloc(sizeof(SysThread));
+  if (!t) return NULL;
   t->entry = entry;
   t->arg = arg;
-  if (pthread_create(&t->t, NULL, Sys_ThreadMain, t) != 0) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  if (stackBytes) {
+    size_t least = (size_t)PTHREAD_STACK_MIN;
+    pthread_attr_setstacksize(&attr, stackBytes > least ? stackBytes : least);
+  }
+  int failed = pthread_create(&t->t, &attr, Sys_ThreadMain, t);
+  pthread_attr_destroy(&attr);
+  if (failed) {
     free(t);
     return NULL;
   }

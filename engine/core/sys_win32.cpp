@@ -47,11 +47,13 @@ static unsigned __stdcall Sys_ThreadMain(void *p) {
   s.entry(s.arg);
   return 0;
 }
-SysThread *Sys_StartThread(void (*entry)(void *), void *arg) {
+SysThread *Sys_StartThread(void (*entry)(void *), void *arg, size_t stackBytes) {
   ThreadStart *s = (ThreadStart *)HeapAlloc(GetProcessHeap(), 0, sizeof(ThreadStart));
   s->entry = entry;
   s->arg = arg;
-  uintptr_t h = _beginthreadex(NULL, 0, Sys_ThreadMain, s, 0, NULL);
+  if (!s) return NULL;
+  uintptr_t h = _beginthreadex(NULL, (unsigned)stackBytes, Sys_ThreadMain, s,
+                               stackBytes ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0, NULL);
   if (h == 0) HeapFree(GetProcessHeap(), 0, s);
   return (SysThread *)h;
 }

@@ -155,7 +155,7 @@ PlainFile *OpenPlainFile(const char *path, int32_t cacheFlag, int32_t asyncFlag)
   f->commandEvent = Sys_CreateEvent();
   f->idleEvent = Sys_CreateEvent();
   if (f->idleEvent) Sys_SetEvent(f->idleEvent);
-  if (f->commandEvent && f->idleEvent) f->thread = Sys_StartThread(Plain_ThreadMain, f);
+  if (f->commandEvent && f->idleEvent) f->thread = Sys_StartThread(Plain_ThreadMain, f, PLAIN_FILE_STACK_BYTES);
   if (!f->thread) {
     Plain_FreeThreaded(f);
     WriteLog("ファイルアクセス専用スレッドの作成に失敗しました\n");

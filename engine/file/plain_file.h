@@ -12,8 +12,10 @@ struct SysEvent;
 struct SysThread;
 
 enum {
-  PLAIN_FILE_CACHE_SIZE = 0x20000, /* read-ahead cache, 128 KiB */
-  PLAIN_FILE_IDLE_SLICE_MS = 100,  /* the thread reads ahead after this long without a command */
+  PLAIN_FILE_CACHE_SIZE = 0x20000,  /* read-ahead cache, 128 KiB */
+  PLAIN_FILE_IDLE_SLICE_MS = 100,   /* the thread reads ahead after this long without a command */
+  PLAIN_FILE_STACK_BYTES = 0x40000, /* the thread's stack: it only waits and reads (512 open
+                                       archives fit a 32-bit address space) */
 };
 
 enum PlainFileCommand { PLAIN_OPEN = 1, PLAIN_READ, PLAIN_SEEK, PLAIN_CLOSE_AND_END };

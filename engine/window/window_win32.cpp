@@ -337,7 +337,7 @@ int WinSys_CreateMainWindow(void) {
   s->Creating = 0;
 
   s->MessageThreadEnded = 0;
-  s->MessageThread = Sys_StartThread(MessageThread, NULL);
+  s->MessageThread = Sys_StartThread(MessageThread, NULL, 0);
   if (!s->MessageThread)
     WriteLog("ProcessMessage をひたすら呼びつづけるスレッドの立ち上げに失敗しました\n");
   return 0;

@@ -25,12 +25,9 @@ mkdir -p "$(dirname "$WINEPREFIX")"
 DISPLAY= "$WINE" wineboot -i >/dev/null 2>&1 || true
 DISPLAY= "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 DISPLAY= "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-# Full-screen tests run in a virtual desktop: a plain Xvfb has only its own
-# size, so no full-screen display mode could ever be set there.
-for app in test_window_live.exe test_lifecycle.exe exit_probe.exe; do
-  DISPLAY= "$WINE" reg add "HKCU\\Software\\Wine\\AppDefaults\\$app\\Explorer" /v Desktop /d zemlo /f \
-    >/dev/null 2>&1
-done
+# Full-screen tests run on the virtual desktop "zemlo" (tests/support/
+# desktop_run.cpp): a plain Xvfb has only its own size, so no full-screen
+# display mode could ever be set there.
 DISPLAY= "$WINE" reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f >/dev/null 2>&1
 DISPLAY= "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v zemlo /d 1024x768 /f >/dev/null 2>&1
 # The face name is not ASCII: regedit reads it from a UTF-16 file.
@@ -45,4 +42,5 @@ wineserver -w
 grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" || die "Wine prefix settings were not stored"
 grep -q 'IPAGothic' "$WINEPREFIX/user.reg" || die "Wine prefix font replacement was not stored"
 grep -q '"csmt"=dword:00000000' "$WINEPREFIX/user.reg" || die "Wine prefix Direct3D setting was not stored"
+grep -q '"zemlo"="1024x768"' "$WINEPREFIX/user.reg" || die "Wine prefix virtual desktop was not stored"
 echo "$SUM" >"$STAMP"

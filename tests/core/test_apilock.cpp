@@ -60,7 +60,7 @@ TEST_CASE("waiting threads are served in the order they queued") {
   EnterApiLock();
   for (int i = 0; i < 5; i++) {
     arrivals[i] = {&order, i};
-    threads[i] = Sys_StartThread(EnterRecordLeave, &arrivals[i]);
+    threads[i] = Sys_StartThread(EnterRecordLeave, &arrivals[i], 0);
     REQUIRE(WaitForQueueLength(i + 1));
   }
   LeaveApiLock();
@@ -103,7 +103,7 @@ TEST_CASE("quit request, a free lock with waiters queued, and withdrawal") {
   QuitWaiter waiter;
   waiter.withdraw = Sys_CreateEvent();
   EnterApiLock();
-  SysThread *head = Sys_StartThread(GiveUpThenWithdraw, &waiter);
+  SysThread *head = Sys_StartThread(GiveUpThenWithdraw, &waiter, 0);
   REQUIRE(WaitForQueueLength(1));
 
   /* The waiter gives up within its 1000 ms wait slice. */
@@ -118,7 +118,7 @@ TEST_CASE("quit request, a free lock with waiters queued, and withdrawal") {
   LeaveApiLock();
   CHECK(ApiLock.held == 0);
   Latecomer late;
-  SysThread *newcomer = Sys_StartThread(EnterAndMark, &late);
+  SysThread *newcomer = Sys_StartThread(EnterAndMark, &late, 0);
   REQUIRE(WaitForQueueLength(2));
   CHECK(late.acquired == 0);
 

@@ -22,8 +22,13 @@ fail() {
 
 DI8_CLASS='HKLM\Software\Classes\CLSID\{25E609E4-B259-11CF-BFC7-444553540000}\InprocServer32'
 di8_server=
-reg_value() { "$WINE" reg query "$DI8_CLASS" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'; }
-set_di8_server() { "$WINE" reg add "$DI8_CLASS" /ve /d "$1" /f >/dev/null 2>&1; }
+# A 32-bit program reads the 32-bit view of the registry and a 64-bit one
+# the other: the class is hidden in both.
+reg_value() { "$WINE" reg query "$DI8_CLASS" /ve "/reg:${1:-64}" 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'; }
+set_di8_server() {
+  "$WINE" reg add "$DI8_CLASS" /ve /d "$1" /f /reg:64 >/dev/null 2>&1 &&
+    "$WINE" reg add "$DI8_CLASS" /ve /d "$1" /f /reg:32 >/dev/null 2>&1
+}
 
 dir=$(mktemp -d)
 pid=
@@ -130,7 +135,7 @@ if [ "$MODE" = directinput ]; then
 else
   has "DirectInput7 の取得中... 取得に失敗。"
   has "DirectInput8 の取得を試みます...取得に失敗。DirectInput を使用しません。"
-  grep -q "zemlo-no-dinput8" <<<"$(reg_value)" || fail "the DirectInput 8 class was not hidden"
+  grep -q "zemlo-no-dinput8" <<<"$(reg_value 64) $(reg_value 32)" || fail "the DirectInput 8 class was not hidden"
   has "パッドの数は 0 個です"
   has "入力関連の初期化をしました"
   has "入力関連の終了処理... 完了"

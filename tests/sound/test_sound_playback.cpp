@@ -273,7 +273,7 @@ TEST_CASE("a waiting play ends when the window is closed meanwhile") {
   int h = LoadSoundFile(MediaPath("tone5.wav").c_str(), 1, 0);
   REQUIRE(h >= 0);
   REQUIRE(WindowState.MainWindow);
-  SysThread *closer = Sys_StartThread(CloseWindowSoon, nullptr);
+  SysThread *closer = Sys_StartThread(CloseWindowSoon, nullptr, 0);
   uint32_t start = Sys_Milliseconds();
   CHECK(PlaySoundHandle(h, 0, 1) == 0);
   /* Well before the five seconds of sound; closing a window takes Wine up
