@@ -224,6 +224,13 @@ int CaptureToGraph(int x, int y, int graphHandle) {
   return r;
 }
 
+int SetGraphRestoreCallback(void (*callback)(void)) {
+  EnterApiLock();
+  SetGraphRestoreCallbackInternal(callback);
+  LeaveApiLock();
+  return 0;
+}
+
 /* ---- drawing ------------------------------------------------------------- */
 
 int DrawImage(int x, int y, int graphHandle, int transparencyFlag) {

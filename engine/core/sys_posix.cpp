@@ -192,8 +192,11 @@ uint32_t Sys_Milliseconds(void) { return (uint32_t)(Sys_MonotonicNanoseconds() /
 int64_t Sys_PerformanceFrequency(void) { return 10000000LL; }
 int64_t Sys_PerformanceCounter(void) { return Sys_MonotonicNanoseconds() / 100; }
 int Sys_TimerMinimumPeriod(void) { return 1; }
-void Sys_BeginTimerPeriod(int) {}
-void Sys_EndTimerPeriod(int) {}
+/* No timer to raise here; the count lets tests see raises and lowerings pair. */
+static int sRaisedPeriods;
+void Sys_BeginTimerPeriod(int) { sRaisedPeriods++; }
+void Sys_EndTimerPeriod(int) { sRaisedPeriods--; }
+int Sys_RaisedTimerPeriods(void) { return sRaisedPeriods; }
 void Sys_UnixTimeToLocal(int64_t seconds, DateTimeFields *out) {
   time_t when = (time_t)seconds;
   struct tm t;

@@ -16,4 +16,7 @@ void Sys_UnixTimeToLocal(int64_t seconds, DateTimeFields *out);
 /* The next count calls of Sys_CreateEvent fail, as CreateEvent may. */
 void Sys_FailEventCreations(int count);
 
+/* Timer-period raises not yet lowered. */
+int Sys_RaisedTimerPeriods(void);
+
 #endif

@@ -118,6 +118,13 @@ static uint64_t SysInfo_ReadTimeStampCounter(void) {
 #endif
 }
 
+static int sRaisedPeriod; /* the period LogSystemInformation raised; 0: none */
+
+void EndSystemInformation(void) {
+  if (sRaisedPeriod) Sys_EndTimerPeriod(sRaisedPeriod);
+  sRaisedPeriod = 0;
+}
+
 void LogSystemInformation(void) {
   WriteLog("システムの情報を出力します\n");
   IndentLog();
@@ -133,8 +140,11 @@ void LogSystemInformation(void) {
            "%s ( Build %d %s )", name, (int)v.build, v.servicePack);
   WriteLogFormat("%s", SystemInfoRecord.OsDescription);
 
+  /* Raised for the measurements that follow; lowered at shut-down. */
   TimerMinimumPeriod = Sys_TimerMinimumPeriod();
+  EndSystemInformation();
   Sys_BeginTimerPeriod(TimerMinimumPeriod);
+  sRaisedPeriod = TimerMinimumPeriod;
 
   CpuFacts cpu;
   SysInfo_ReadCpu(&cpu);

@@ -56,6 +56,8 @@ extern void (*SysInfo_VersionSource)(OsVersionInfo *out);
 int SysInfo_NameOperatingSystem(const OsVersionInfo *v, char *name, int nameSize);
 
 void LogSystemInformation(void);
+/* Lowers the timer period LogSystemInformation raised (shut-down). */
+void EndSystemInformation(void);
 /* Compares how often the two clocks advance while pump() keeps returning 0;
  * the millisecond timer wins only when it moved more often. */
 void TestTimerAccuracy(int (*pump)(void));

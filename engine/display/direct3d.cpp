@@ -298,7 +298,8 @@ int StartDirect3D(void) {
 
 int EndDirect3D(void) {
   Direct3DStateRecord *s = &Direct3DState;
-  if (!D3DSys_HasObject()) return -1;
+  /* Started without an object: released while a full screen was away. */
+  if (!D3DSys_HasObject() && !s->Started) return -1;
   WriteLog("Direct3D 関連の終了処理を行います\n");
   EndSceneIfNeeded();
   s->FrontTarget = 0;

@@ -46,6 +46,7 @@ struct DisplayStateRecord {
   int UseTempPrimary;
   int WaitVSync;
   int DisplayModeChanged;
+  int ObjectReleased; /* full screen gave the desktop back; RebuildDisplay returns */
   int UseGdiBitBlt;
   int GdiVisibleMode;
   int ScreenIsMemImg;
@@ -154,6 +155,14 @@ int SetSoftwareRenderMode(int unused);
 int ChangeScreenMode(int width, int height, int bits, int force, int refresh);
 int RebuildDisplay(void);
 int RestoreLostScreenSurfaces(void);
+/* Full screen lost the focus: Direct3D, the screens and the graphs' surfaces
+ * are released (code-made pixels kept), the desktop gets its mode back and
+ * the DirectDraw object goes; RebuildDisplay makes everything again. 1 when
+ * a display mode was given back, else 0. */
+int ReleaseDirectDrawObject(void);
+/* Restores lost screen and graph surfaces; a restored surface holds none
+ * of its pixels, so graphs are reloaded. 1 when something was lost. */
+int Display_RestoreLostSurfaces(void);
 
 /* Copies rect of src to (x, y) of dest. method: -1 the measured choice
  * (UseGdiBitBlt), 0 BltFast, 1 GDI BitBlt. 0 / -1. */

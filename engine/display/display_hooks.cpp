@@ -21,11 +21,27 @@ static void Disp_HookShowLastFrame(void) {
 
 static void Disp_HookRebuild(void) { RebuildDisplay(); }
 
+static void Disp_HookFullScreenLeft(void) { ReleaseDirectDrawObject(); }
+
+/* Back from a deactivation: a full screen that gave its object up is
+ * rebuilt in its mode; otherwise only what the driver lost is restored. */
+static void Disp_HookReactivated(void) {
+  if (!DisplayState.Started) return;
+  if (DisplayState.ObjectReleased) {
+    RebuildDisplay();
+    KeepFullScreenStyle();
+  } else {
+    Display_RestoreLostSurfaces();
+  }
+}
+
 void InstallDisplayHooks(void) {
   WindowHooks.ScreenMode = Display_RequestedMode;
   WindowHooks.DisplayStarted = Disp_HookStarted;
   WindowHooks.ApplyScreenMode = Disp_HookApplyScreenMode;
   WindowHooks.ShowLastFrame = Disp_HookShowLastFrame;
   WindowHooks.DesktopChanged = Disp_HookRebuild;
+  WindowHooks.FullScreenLeft = Disp_HookFullScreenLeft;
+  WindowHooks.Reactivated = Disp_HookReactivated;
   WindowHooks.TimerFired = Display_FrontScreenTimer;
 }

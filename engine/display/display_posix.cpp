@@ -11,6 +11,7 @@
  * are plain loops, and a fixed Direct3D device lists the usual formats. The
  * portable hardware paths then run natively; nothing is shown.
  */
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -26,6 +27,21 @@ int DispSys_CreateObject(void) {
   return 0;
 }
 void DispSys_ReleaseObject(void) { sObject = 0; }
+/* The stand-in reports itself as a driver with 32 MB of display memory. */
+int DispSys_DeviceIdentifier(char *name, int nameSize, char *description, int descriptionSize,
+                             uint16_t version[4]) {
+  if (!sObject || nameSize <= 0 || descriptionSize <= 0) return -1;
+  snprintf(name, (size_t)nameSize, "%s", "standin.drv");
+  snprintf(description, (size_t)descriptionSize, "%s", "Zemlo stand-in display");
+  version[0] = 1, version[1] = 2, version[2] = 3, version[3] = 4;
+  return 0;
+}
+int DispSys_DisplayMemory(uint32_t *total, uint32_t *available) {
+  if (!sObject) return -1;
+  *total = 32u << 20;
+  *available = 24u << 20;
+  return 0;
+}
 int DispSys_HasObject(void) { return sObject; }
 int DispSys_InVerticalBlank(void) { return -1; }
 int DispSys_WaitVerticalBlank(void) { return 0; }
@@ -146,9 +162,22 @@ struct HeadSurface {
   uint8_t *Pixels;
   uint32_t Key;
   int HasKey, Video;
+  int Lost; /* refuses every use until restored, as DDERR_SURFACELOST */
   int References;
   HeadSurface *Back;
+  HeadSurface *Next, *Previous; /* every live surface, for losing them all */
 };
+
+static HeadSurface *sSurfaces;
+
+/* What a restored surface holds: not the pixels it had. */
+enum { HEAD_RESTORED_BYTE = 0x5A };
+
+void DispSys_LoseHeadlessSurfaces(void) {
+  for (HeadSurface *s = sSurfaces; s; s = s->Next)
+    if (s->Video || s->Kind == DISP_SURFACE_PRIMARY || s->Kind == DISP_SURFACE_FLIPPING)
+      s->Lost = 1;
+}
 
 void *DispSurf_Create(const DispSurfaceRequest *r) {
   if (!sObject || !sHead.On) return NULL;
@@ -179,14 +208,17 @@ void *DispSurf_Create(const DispSurfaceRequest *r) {
     free(s);
     return NULL;
   }
+  s->Next = sSurfaces;
+  if (sSurfaces) sSurfaces->Previous = s;
+  sSurfaces = s;
   if (r->Kind == DISP_SURFACE_FLIPPING) {
     DispSurfaceRequest back = *r;
     back.Kind = DISP_SURFACE_OFFSCREEN;
     back.Width = w, back.Height = h;
     s->Back = (HeadSurface *)DispSurf_Create(&back);
     if (!s->Back) {
-      free(s->Pixels);
-      free(s);
+      s->References = 1;
+      DispSurf_Release(s);
       return NULL;
     }
   }
@@ -197,6 +229,11 @@ void DispSurf_Release(void *surface) {
   HeadSurface *s = (HeadSurface *)surface;
   if (!s || --s->References > 0) return;
   if (s->Back) DispSurf_Release(s->Back);
+  if (s->Previous)
+    s->Previous->Next = s->Next;
+  else
+    sSurfaces = s->Next;
+  if (s->Next) s->Next->Previous = s->Previous;
   free(s->Pixels);
   free(s);
 }
@@ -216,7 +253,7 @@ static int Head_RectInside(const HeadSurface *s, const RectInt *r) {
 
 int DispSurf_Lock(void *surface, const RectInt *rect, int, void **pixels, int32_t *pitch) {
   HeadSurface *s = (HeadSurface *)surface;
-  if (!s) return -1;
+  if (!s || s->Lost) return -1;
   RectInt r = {0, 0, s->Width, s->Height};
   if (rect) r = *rect;
   if (!Head_RectInside(s, &r)) return -1;
@@ -248,7 +285,8 @@ static void Head_Write(HeadSurface *s, int32_t x, int32_t y, uint32_t v) {
 /* Nearest-sample copy of srcRect into destRect, converting formats. */
 static int Head_Copy(HeadSurface *d, const RectInt *dr, HeadSurface *s, const RectInt *sr,
                      int srcKey) {
-  if (!d || !s || !Head_RectInside(d, dr) || !Head_RectInside(s, sr)) return -1;
+  if (!d || !s || d->Lost || s->Lost || !Head_RectInside(d, dr) || !Head_RectInside(s, sr))
+    return -1;
   const int32_t dw = dr->Right - dr->Left, dh = dr->Bottom - dr->Top;
   const int32_t sw = sr->Right - sr->Left, sh = sr->Bottom - sr->Top;
   const int same = memcmp(&d->Format, &s->Format, sizeof(ColorFormat)) == 0;
@@ -280,7 +318,7 @@ int DispSurf_Blt(void *dest, const RectInt *destRect, void *src, const RectInt *
 
 int DispSurf_Fill(void *surface, const RectInt *rect, uint32_t value, int) {
   HeadSurface *s = (HeadSurface *)surface;
-  if (!s) return -1;
+  if (!s || s->Lost) return -1;
   RectInt r = {0, 0, s->Width, s->Height};
   if (rect) r = *rect;
   if (!Head_RectInside(s, &r)) return -1;
@@ -302,15 +340,21 @@ void DispSurf_DetachZBuffer(void *, void *) {}
 
 int DispSurf_Flip(void *primary, int) {
   HeadSurface *s = (HeadSurface *)primary;
-  if (!s || !s->Back) return -1;
+  if (!s || !s->Back || s->Lost || s->Back->Lost) return -1;
   uint8_t *t = s->Pixels;
   s->Pixels = s->Back->Pixels;
   s->Back->Pixels = t;
   return 0;
 }
 
-int DispSurf_IsLost(void *) { return 0; }
-int DispSurf_Restore(void *surface) { return surface ? 0 : -1; }
+int DispSurf_IsLost(void *surface) { return surface && ((HeadSurface *)surface)->Lost; }
+int DispSurf_Restore(void *surface) {
+  HeadSurface *s = (HeadSurface *)surface;
+  if (!s) return -1;
+  if (s->Lost) memset(s->Pixels, HEAD_RESTORED_BYTE, (size_t)s->Pitch * s->Height);
+  s->Lost = 0;
+  return 0;
+}
 
 /* ---- the stand-in Direct3D --------------------------------------------- */
 

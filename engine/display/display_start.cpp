@@ -122,6 +122,38 @@ static uint32_t Disp_BackgroundColour(void) {
 
 static int Disp_ReleaseScreenSurfaces(void);
 
+/* Display memory assumed when the driver does not tell. */
+enum { DISP_DEFAULT_DISPLAY_MEMORY = 16 << 20 };
+
+/* The DirectDraw object, and what the video card says of itself in the log
+ * and the system information. */
+static int Disp_CreateObject(void) {
+  if (DispSys_CreateObject() != 0) return -1;
+  SystemInfo *info = &SystemInfoRecord;
+  WriteLog("ビデオカードの情報\n");
+  IndentLog();
+  uint16_t v[4];
+  if (DispSys_DeviceIdentifier(info->DisplayDriverName, sizeof(info->DisplayDriverName),
+                               info->DisplayDriverDescription,
+                               sizeof(info->DisplayDriverDescription), v) == 0) {
+    WriteLogFormat("ビデオカードドライバ:%s バージョン:%u.%u.%u.%u ドライバ記述:%s ",
+                   info->DisplayDriverName, (unsigned)v[0], (unsigned)v[1], (unsigned)v[2],
+                   (unsigned)v[3], info->DisplayDriverDescription);
+  } else {
+    info->DisplayDriverName[0] = info->DisplayDriverDescription[0] = 0;
+  }
+  uint32_t total, available;
+  if (DispSys_DisplayMemory(&total, &available) == 0) {
+    info->TotalDisplayMemory = total, info->FreeDisplayMemory = available;
+    WriteLogFormat("ビデオメモリ総量:%.2fMB ビデオメモリ空き容量:%.2fMB", total / 1048576.0,
+                   available / 1048576.0);
+  } else {
+    info->TotalDisplayMemory = DISP_DEFAULT_DISPLAY_MEMORY, info->FreeDisplayMemory = 0;
+  }
+  UnindentLog();
+  return 0;
+}
+
 /* Hardware screens. 0, or -1 (after releasing what was made). */
 static int Disp_CreateHardwareScreens(int fatal) {
   DisplayStateRecord *d = &DisplayState;
@@ -461,7 +493,7 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
       if (d->DisplayModeChanged) DispSys_RestoreDisplayMode();
       DispSys_ReleaseObject();
       WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
-      if (DispSys_CreateObject() != 0)
+      if (Disp_CreateObject() != 0)
         ExitWithError("DirectDraw オブジェクトの作成処理時にエラーが発生しました");
       const int flags = Disp_WindowMode() ? COOP_WINDOW : COOP_FULLSCREEN;
       if (DispSys_SetCooperativeLevel(flags) != 0) {
@@ -540,7 +572,7 @@ int InitDisplay(void) {
   WriteLog("DirectDraw 関連の初期化を行います\n");
   IndentLog();
   if (d->SoftwareRenderMode) Disp_SoftwareModeChosen();
-  if (DispSys_CreateObject() != 0) ExitWithError("DirectDrawオブジェクトの作成に失敗しました");
+  if (Disp_CreateObject() != 0) ExitWithError("DirectDrawオブジェクトの作成に失敗しました");
   Display_RequestedMode(&d->ScreenWidth, &d->ScreenHeight, &d->ScreenColorBits);
   d->TargetColorBits = d->ScreenColorBits;
   if (!d->SoftwareRenderMode && !DispSys_HardwareScreensBuilt()) {
@@ -588,7 +620,7 @@ int StartDisplayWithFallback(void *) {
 int ShutdownDisplay(void) {
   DisplayStateRecord *d = &DisplayState;
   StopWindowTimer(FRONT_SCREEN_TIMER_ID);
-  if (!d->SoftwareRenderMode && !DispSys_HasObject()) return 0;
+  if (!d->SoftwareRenderMode && !DispSys_HasObject() && !d->ObjectReleased) return 0;
   WriteLog("DirectDraw 関連の終了処理をおこないます\n");
   IndentLog();
   Disp_ScreensEnding(0);
@@ -611,44 +643,112 @@ int ShutdownDisplay(void) {
   WriteLog("DirectDraw 関連の終了処理は正常に終了しました\n");
   BlendTables.Built = 0;
   d->Started = 0;
+  d->ObjectReleased = 0;
   d->LastModeChangeTime = 0; /* a new start-up begins without spacing */
   return 0;
 }
 
-int RestoreLostScreenSurfaces(void) {
+/* The number of screen surfaces found lost (and restored), or -1. */
+static int Disp_RestoreLostScreens(void) {
   DisplayStateRecord *d = &DisplayState;
   if (!DispSys_HasObject()) return -1;
   void *screens[4] = {d->PrimarySurface, d->TempPrimarySurface, d->BackSurface, d->ZBufferSurface};
+  int lost = 0;
   for (int i = 0; i < 4; i++)
-    if (screens[i] && DispSurf_IsLost(screens[i])) DispSurf_Restore(screens[i]);
-  return 0;
+    if (screens[i] && DispSurf_IsLost(screens[i])) {
+      DispSurf_Restore(screens[i]);
+      lost++;
+    }
+  return lost;
+}
+
+int RestoreLostScreenSurfaces(void) { return Disp_RestoreLostScreens() < 0 ? -1 : 0; }
+
+int Display_RestoreLostSurfaces(void) {
+  DisplayStateRecord *d = &DisplayState;
+  if (d->SoftwareRenderMode || !d->Started || !DispSys_HasObject()) return 0;
+  const int screens = Disp_RestoreLostScreens() > 0;
+  const int stores = DisplayHooks.RestoreLostStores ? DisplayHooks.RestoreLostStores() != 0 : 0;
+  if (!screens && !stores) return 0;
+  WriteLog("失われたサーフェスを復元しました\n");
+  /* A restored screen holds nothing either: the frame starts from the
+   * background colour, not from whatever the driver left. */
+  if (screens) Disp_ClearTarget();
+  if (DisplayHooks.PixelsLost) DisplayHooks.PixelsLost();
+  return 1;
+}
+
+int ReleaseDirectDrawObject(void) {
+  DisplayStateRecord *d = &DisplayState;
+  WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
+  if (!d->Started || d->ObjectReleased || (!d->SoftwareRenderMode && !DispSys_HasObject())) {
+    WriteLog("既に解放されています\n");
+    return 0;
+  }
+  const int changed = d->DisplayModeChanged;
+  if (!d->SoftwareRenderMode) {
+    /* Everything made from the object goes with it: the next object could
+     * not use them. */
+    EndSceneIfNeeded();
+    ReleaseDirect3DObject();
+    if (DisplayHooks.ReleaseSurfaceStores) DisplayHooks.ReleaseSurfaceStores();
+    Disp_ReleaseScreenSurfaces();
+    Display_ReleasePalette(1);
+    DispSys_ReleaseClipper();
+    if (d->DisplayModeChanged) {
+      DispSys_SetCooperativeLevel(COOP_WINDOW);
+      DispSys_RestoreDisplayMode();
+    }
+    DispSys_ReleaseObject();
+  } else if (d->DisplayModeChanged) {
+    DispSys_ChangeDisplaySettings(0, 0, 0, 0, 0);
+  }
+  d->DisplayModeChanged = 0;
+  d->ObjectReleased = 1;
+  WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
+  return changed;
 }
 
 int RebuildDisplay(void) {
   DisplayStateRecord *d = &DisplayState;
   if (!d->Started) return 0;
+  WriteLog("画面を再構築します\n");
+  IndentLog();
   const int hardware = !d->SoftwareRenderMode;
-  if (hardware) ReleaseDirect3DObject();
-  Disp_ReleaseScreenSurfaces();
+  if (hardware) {
+    EndSceneIfNeeded();
+    ReleaseDirect3DObject();
+  }
   if (hardware && DisplayHooks.ReleaseSurfaceStores) DisplayHooks.ReleaseSurfaceStores();
+  Disp_ReleaseScreenSurfaces();
   DispSys_ReleaseClipper();
-  if (!d->GdiVisibleMode) {
+  if (!d->GdiVisibleMode || !DispSys_HasObject()) {
     DispSys_ReleaseObject();
-    if (DispSys_CreateObject() != 0)
+    if (Disp_CreateObject() != 0)
       ExitWithError("DirectDraw オブジェクトの作成処理時にエラーが発生しました");
   }
+  d->ObjectReleased = 0;
   Disp_ReapplyDisplayMode();
+  /* Graph surfaces are made in the display's new format and their kept
+   * pixels converted to it. */
+  Disp_ReadScreenColorFormat();
   if (hardware) {
     if (DisplayHooks.RecreateSurfaceStores) DisplayHooks.RecreateSurfaceStores();
     if (DispSys_CreateClipper() != 0)
       ExitWithError("DirectDrawClipperオブジェクトの作成時にエラーが発生しました");
   }
-  Disp_ReadScreenColorFormat();
   Disp_CreateScreenSurfaces(1);
   if (DisplayHooks.ReselectTarget) DisplayHooks.ReselectTarget();
-  if (hardware) AcquireDirect3DObject();
+  /* Every textured draw needs the device: without it the program could
+   * only draw nothing, so it ends with a reason instead. */
+  if (hardware && AcquireDirect3DObject() != 0) {
+    UnindentLog();
+    ExitWithError("Direct3D を再び取得できませんでした、ソフトを終了します");
+  }
   Disp_ClearTarget();
   PresentScreenInternal();
   if (DisplayHooks.PixelsLost) DisplayHooks.PixelsLost();
+  UnindentLog();
+  WriteLog("画面の再構築は正常に終了しました\n");
   return 0;
 }

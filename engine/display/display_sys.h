@@ -17,6 +17,12 @@
 /* The DirectDraw object (software mode keeps it only for the vertical
  * blank). 0, or -1 after logging the failure text. */
 int DispSys_CreateObject(void);
+/* The display driver's name and description (terminated, cut to their
+ * sizes) and its version as four 16-bit parts, most significant first. */
+int DispSys_DeviceIdentifier(char *name, int nameSize, char *description, int descriptionSize,
+                             uint16_t version[4]);
+/* Total and free display memory in bytes. 0 / -1. */
+int DispSys_DisplayMemory(uint32_t *total, uint32_t *available);
 void DispSys_ReleaseObject(void);
 int DispSys_HasObject(void);
 /* The platform's object itself, for the Direct3D platform file. */
@@ -85,6 +91,12 @@ void DispSys_SetHeadlessDevice(const ColorFormat *displayFormat, int direct3d);
  * times the display flipped to the GDI surface. */
 int DispSys_ClipperOn(void *surface);
 int DispSys_GdiFlipCount(void);
+/* Headless build only: every surface in display memory (screens, plain
+ * surfaces, render-target textures; not managed textures or system-memory
+ * surfaces) is lost, as when a full-screen program loses the device. A
+ * lost surface refuses locks, blits and fills until it is restored, and a
+ * restored one holds none of its old pixels. */
+void DispSys_LoseHeadlessSurfaces(void);
 
 /* Headless build only: what the stand-in Direct3D device was told, for
  * tests of the caches and the batch. Nothing is rasterised. */

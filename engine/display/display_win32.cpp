@@ -37,6 +37,33 @@ int DispSys_CreateObject(void) {
   return 0;
 }
 
+int DispSys_DeviceIdentifier(char *name, int nameSize, char *description, int descriptionSize,
+                             uint16_t version[4]) {
+  DDDEVICEIDENTIFIER2 id;
+  ZeroMemory(&id, sizeof(id));
+  if (!sDirectDraw || nameSize <= 0 || descriptionSize <= 0 ||
+      FAILED(sDirectDraw->GetDeviceIdentifier(&id, 0)))
+    return -1;
+  id.szDriver[sizeof(id.szDriver) - 1] = 0;
+  id.szDescription[sizeof(id.szDescription) - 1] = 0;
+  lstrcpynA(name, id.szDriver, nameSize);
+  lstrcpynA(description, id.szDescription, descriptionSize);
+  const uint64_t v = (uint64_t)id.liDriverVersion.QuadPart;
+  for (int i = 0; i < 4; i++) version[i] = (uint16_t)(v >> (48 - 16 * i));
+  return 0;
+}
+
+int DispSys_DisplayMemory(uint32_t *total, uint32_t *available) {
+  DDSCAPS2 caps;
+  ZeroMemory(&caps, sizeof(caps));
+  caps.dwCaps = DDSCAPS_VIDEOMEMORY;
+  DWORD t = 0, f = 0;
+  if (!sDirectDraw || FAILED(sDirectDraw->GetAvailableVidMem(&caps, &t, &f))) return -1;
+  *total = t;
+  *available = f;
+  return 0;
+}
+
 void DispSys_ReleaseObject(void) {
   DispSys_ReleaseClipper();
   if (sDirectDraw) sDirectDraw->Release();

@@ -294,10 +294,8 @@ int PresentScreenInternal(void) {
   DisplayStateRecord *d = &DisplayState;
   if (!Disp_HasDisplay()) return -1;
   WaitWhileInactive();
-  if (!d->SoftwareRenderMode) {
-    RestoreLostScreenSurfaces();
-    if (DisplayHooks.RestoreLostStores) DisplayHooks.RestoreLostStores();
-  }
+  if (d->ObjectReleased) return -1; /* full screen away: nothing to show on */
+  Display_RestoreLostSurfaces();
   if (d->SoftwareRenderMode || d->GdiVisibleMode || WindowModeFlag) return Disp_PresentByBlit();
   if (d->Target == DRAW_TARGET_FRONT && d->WaitVSync) {
     d->FrameCounter++;

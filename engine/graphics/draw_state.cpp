@@ -80,6 +80,13 @@ int SetBlendImageGraph(int32_t handle, int32_t value1, int32_t value2) {
   return 0;
 }
 
+void ReapplyBlendImageGraph(void) {
+  if (DrawState.BlendGraph == -1) return;
+  if (DrawHooks.PassBlendGraph && DrawHooks.Direct3DAvailable && DrawHooks.Direct3DAvailable())
+    DrawHooks.PassBlendGraph(DrawState.BlendGraph, DrawState.BlendGraphValue1,
+                             DrawState.BlendGraphValue2);
+}
+
 int SetFilterMode(int32_t mode) {
   if (mode == DrawState.DrawMode) return 0;
   DrawState.DrawMode = mode;

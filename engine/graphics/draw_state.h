@@ -61,6 +61,9 @@ int SetBlendState(int32_t mode, int32_t value);
 int SetTintRgb(int32_t red, int32_t green, int32_t blue);
 void SetTintColorValue(uint32_t rgb);
 int SetBlendImageGraph(int32_t handle, int32_t value1, int32_t value2);
+/* A rebuilt device knows no blend texture: the blend graph in force is
+ * passed to it again. */
+void ReapplyBlendImageGraph(void);
 int SetFilterMode(int32_t mode);
 int32_t GetDrawTarget(void);
 int32_t GetFilterMode(void);

@@ -71,8 +71,10 @@ int StartGraphics(void) {
     Graph_FreeTables();
   }
   GraphReloadHandler handler = GraphModule.ReloadHandler;
+  void (*restored)(void) = GraphModule.RestoreCallback;
   memset(&GraphModule, 0, sizeof(GraphModule));
   GraphModule.ReloadHandler = handler;
+  GraphModule.RestoreCallback = restored;
   if (HandleTable_Init(&GraphModule.Graphs, HANDLE_TYPE_GRAPH, GRAPH_TABLE_SIZE) < 0 ||
       SurfImg_StartTable() < 0 || StartSurface2DTable() < 0 || StartTexturePieceTable() < 0) {
     Graph_FreeTables();

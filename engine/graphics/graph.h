@@ -72,6 +72,10 @@ struct SurfaceImage {
   int32_t LockCount;
   RectInt LockRect; /* a surface's locked rectangle */
   int32_t LockRectSet;
+  /* The surface's pixels while the device is rebuilt (tracked memory,
+   * rows of Width pixels in KeptFormat); null otherwise. */
+  uint8_t *KeptPixels;
+  ColorFormat KeptFormat;
 };
 
 typedef int (*GraphReloadHandler)(void);
@@ -124,12 +128,19 @@ int FillGraphColor(int32_t handle, int red, int green, int blue, int alpha);
 int CopyTargetToGraph(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t handle, int flag);
 int SetGraphReloadHandler(GraphReloadHandler handler);
 int FlagGraphsForReload(void);
+/* The game's function called after graphs were reloaded (null: none). */
+void SetGraphRestoreCallbackInternal(void (*callback)(void));
 int ReloadGraphsFromFiles(void);
 
 /* The DirectDraw objects of every 2D store are released around a display
  * rebuild and made again (pixels lost, key set again). */
 void ReleaseAllSurface2DImages(void);
 void RecreateAllSurface2DImages(void);
+/* Around a rebuild of the device: a store's pixels are copied out before
+ * its surface is released and written into the new surface (in the new
+ * format) once it exists. A lost surface has nothing to keep. 0 / -1. */
+int KeepSurfaceImagePixels(int32_t handle);
+int PutBackSurfaceImagePixels(int32_t handle);
 /* Restores lost 2D stores (all of them); non-zero when one was lost. */
 int RestoreLostSurface2D(void);
 

@@ -71,7 +71,14 @@ int FlagGraphsForReload(void) {
       GraphModule.ReloadHandler ? GraphModule.ReloadHandler : ReloadGraphsFromFiles;
   handler();
   RebuildFonts();
+  /* Graphs made by code had no file to come back from: the game redraws
+   * them now. */
+  if (GraphModule.RestoreCallback) GraphModule.RestoreCallback();
   return 0;
+}
+
+void SetGraphRestoreCallbackInternal(void (*callback)(void)) {
+  GraphModule.RestoreCallback = callback;
 }
 
 int ReloadGraphsFromFiles(void) {

@@ -25,6 +25,7 @@ struct GraphModuleRecord {
   int AlphaDefault;
   uint32_t TransColor;              /* 0x00RRGGBB */
   GraphReloadHandler ReloadHandler; /* null: ReloadGraphsFromFiles */
+  void (*RestoreCallback)(void);    /* the game's: graphs may have lost pixels */
 };
 
 extern GraphModuleRecord GraphModule;

@@ -9,6 +9,7 @@
 #include "../display/display.h"
 #include "../window/window.h"
 #include "draw.h"
+#include "draw_state.h"
 #include "graph.h"
 #include "surface2d.h"
 #include "texture_piece.h"
@@ -38,7 +39,10 @@ static void Gfx_HookSetTarget(int32_t target) { SetDrawTargetInternal(target); }
 
 static void Gfx_HookClearTarget(void) { ClearDrawTargetInternal(); }
 
-static void Gfx_HookReload(void) { FlagGraphsForReload(); }
+static void Gfx_HookReload(void) {
+  FlagGraphsForReload();
+  ReapplyBlendImageGraph();
+}
 
 static int Gfx_HookRestoreLost(void) {
   int lost = RestoreLostSurface2D();

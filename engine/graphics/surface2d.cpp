@@ -316,7 +316,10 @@ void ReleaseAllSurface2DImages(void) {
   for (int32_t slot = 0; slot < t->SlotsInUse; slot++) {
     Surface2D *e = GetSurface2D(HandleTable_Handle(t, slot));
     SurfaceImage *s = e ? GetSurfaceImage(e->SurfaceImage) : NULL;
-    if (s && s->Surface) ReleaseSurfaceImagePixels(e->SurfaceImage);
+    if (s && s->Surface) {
+      KeepSurfaceImagePixels(e->SurfaceImage);
+      ReleaseSurfaceImagePixels(e->SurfaceImage);
+    }
   }
 }
 
@@ -327,6 +330,7 @@ void RecreateAllSurface2DImages(void) {
     SurfaceImage *s = e ? GetSurfaceImage(e->SurfaceImage) : NULL;
     if (!s || s->Software || s->Surface) continue;
     if (CreateSurfaceImagePixels(e->SurfaceImage) == 0) ApplySurfaceImageColorKey(e->SurfaceImage);
+    PutBackSurfaceImagePixels(e->SurfaceImage);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "../core/log.h"
+#include "../core/memory.h"
 #include "../display/direct3d.h"
 #include "../display/display.h"
 #include "../display/display_surface.h"
@@ -87,6 +88,8 @@ int RemoveSurfaceImage(int32_t handle) {
   SurfaceImage *s = GetSurfaceImage(handle);
   if (!s) return -1;
   ReleaseSurfaceImagePixels(handle);
+  TrackedFree(s->KeptPixels);
+  s->KeptPixels = NULL;
   if (s->NotifyFlag) *s->NotifyFlag = 1;
   return HandleTable_Remove(&GraphModule.SurfaceImages, handle);
 }
@@ -281,6 +284,67 @@ int FillSurfaceImage(int32_t handle, int red, int green, int blue, int alpha) {
   uint32_t pixel = ComposePixel(f, red, green, blue, alpha);
   if (!s->Kind.TexturedFlag) pixel &= ~f->SpareBitmask; /* as its colour key */
   return DispSurf_Fill(s->Surface, NULL, pixel, 1);
+}
+
+/* ---- keeping pixels across a rebuild -------------------------------------- */
+
+static const ColorFormat *SurfImg_Format(const SurfaceImage *s);
+
+int KeepSurfaceImagePixels(int32_t handle) {
+  SurfaceImage *s = GetSurfaceImage(handle);
+  if (!s || !s->Surface || s->KeptPixels || DispSurf_IsLost(s->Surface)) return -1;
+  const ColorFormat *f = SurfImg_Format(s);
+  if (!f || f->BytesPerPixel < 1 || f->BytesPerPixel > 4) return -1;
+  const int32_t row = (int32_t)s->Width * f->BytesPerPixel;
+  if (row <= 0 || s->Height == 0) return -1;
+  void *pixels;
+  int32_t pitch;
+  if (DispSurf_Lock(s->Surface, NULL, 0, &pixels, &pitch) != 0) return -1;
+  s->KeptPixels = (uint8_t *)TrackedAlloc(row * (int32_t)s->Height, __FILE__, __LINE__);
+  if (s->KeptPixels) {
+    for (int32_t y = 0; y < s->Height; y++)
+      memcpy(s->KeptPixels + (intptr_t)y * row, (const uint8_t *)pixels + (intptr_t)y * pitch,
+             (size_t)row);
+    s->KeptFormat = *f;
+  }
+  DispSurf_Unlock(s->Surface, NULL);
+  return s->KeptPixels ? 0 : -1;
+}
+
+int PutBackSurfaceImagePixels(int32_t handle) {
+  SurfaceImage *s = GetSurfaceImage(handle);
+  if (!s || !s->KeptPixels) return -1;
+  uint8_t *kept = s->KeptPixels;
+  s->KeptPixels = NULL;
+  const ColorFormat *f = s->Surface ? SurfImg_Format(s) : NULL;
+  void *pixels;
+  int32_t pitch;
+  int r = -1;
+  if (f && f->BytesPerPixel >= 1 && f->BytesPerPixel <= 4 &&
+      DispSurf_Lock(s->Surface, NULL, 0, &pixels, &pitch) == 0) {
+    /* The display's format may have changed with the desktop's mode. */
+    const int same = memcmp(f, &s->KeptFormat, sizeof(ColorFormat)) == 0;
+    const int toBytes = f->BytesPerPixel, fromBytes = s->KeptFormat.BytesPerPixel;
+    const int32_t row = (int32_t)s->Width * fromBytes;
+    for (int32_t y = 0; y < s->Height; y++) {
+      uint8_t *to = (uint8_t *)pixels + (intptr_t)y * pitch;
+      const uint8_t *from = kept + (intptr_t)y * row;
+      if (same) {
+        memcpy(to, from, (size_t)row);
+        continue;
+      }
+      for (int32_t x = 0; x < s->Width; x++) {
+        uint32_t v = 0;
+        memcpy(&v, from + x * fromBytes, (size_t)fromBytes);
+        v = RepackPixel(f, &s->KeptFormat, v);
+        memcpy(to + x * toBytes, &v, (size_t)toBytes);
+      }
+    }
+    DispSurf_Unlock(s->Surface, NULL);
+    r = 0;
+  }
+  TrackedFree(kept);
+  return r;
 }
 
 /* ---- locking ------------------------------------------------------------- */

@@ -366,7 +366,10 @@ void ReleaseAllTextureStores(void) {
   for (int32_t slot = 0; slot < t->SlotsInUse; slot++) {
     TexturePiece *p = GetTexturePiece(HandleTable_Handle(t, slot));
     SurfaceImage *s = p ? GetSurfaceImage(p->SurfaceImage) : NULL;
-    if (s && s->Surface) ReleaseSurfaceImagePixels(p->SurfaceImage);
+    if (s && s->Surface) {
+      KeepSurfaceImagePixels(p->SurfaceImage);
+      ReleaseSurfaceImagePixels(p->SurfaceImage);
+    }
     if (p) p->Draw.Texture = NULL;
   }
 }
@@ -379,6 +382,7 @@ void RecreateAllTextureStores(void) {
     if (!s) continue;
     if (!s->Surface && CreateSurfaceImagePixels(p->SurfaceImage) == 0)
       ApplySurfaceImageColorKey(p->SurfaceImage);
+    PutBackSurfaceImagePixels(p->SurfaceImage);
   }
 }
 

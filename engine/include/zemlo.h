@@ -164,6 +164,11 @@ int GetGraphSize(int graphHandle, int *width, int *height);
 /* Copies the graph-sized rectangle at (x, y) of the current draw target into
  * the graph, which must not be the target; 0, or -1. */
 int CaptureToGraph(int x, int y, int graphHandle);
+/* callback (null: none) is called after the display lost its surfaces and
+ * the graphs loaded from files were read again: graphs made by code that
+ * live in display memory (MakeBlankGraph in hardware mode) may have lost
+ * their pixels and are drawn again there. 0. */
+int SetGraphRestoreCallback(void (*callback)(void));
 
 /* ---- Drawing images and shapes into the draw target. */
 /* The graph with its top-left corner at (x, y); with transparencyFlag the

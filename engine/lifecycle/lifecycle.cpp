@@ -155,6 +155,7 @@ static void Engine_Shutdown(void) {
    * the pump has nothing to take, so it runs only while one exists. */
   while (WindowState.MainWindow && PumpMessages() == 0 && QuitRequested != 1) {
   }
+  EndSystemInformation();
   EndFileLayer();
   DumpTrackedMemory();
 }

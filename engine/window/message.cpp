@@ -88,6 +88,9 @@ int PumpMessages(void) {
 int ProcessMessage(void) {
   EnterApiLock();
   int r = PumpMessages();
+  /* Back from a deactivation, the game's loop comes here first: what the
+   * display lost is restored before its next frame is drawn. */
+  if (r == 0 && WindowState.Active && WindowState.RestorePending) WaitWhileInactive();
   LeaveApiLock();
   return r;
 }
@@ -95,12 +98,23 @@ int ProcessMessage(void) {
 int WaitWhileInactive(void) {
   WindowStateRecord *w = &WindowState;
   /* Without a window nothing could ever activate the application. */
-  if (w->Painting || w->Active || !w->MainWindow) return 0;
-  Pump_NoteInactive();
-  while (PumpMessages() == 0 && !w->Active) {
+  if (w->Painting || !w->MainWindow) return 0;
+  if (!w->Active) {
+    Pump_NoteInactive();
+    while (PumpMessages() == 0 && !w->Active) {
+    }
+    if (!w->Active) return 0; /* the program ends */
   }
-  /* Restoring lost surfaces and re-creating graphics follow here once the
-   * display and graphics layers exist. */
+  /* Back from a deactivation: what the display lost meanwhile is restored
+   * before the caller draws (a full screen returns to its mode first). */
+  if (w->RestorePending) {
+    w->RestorePending = 0;
+    if (w->FullScreenReleased) {
+      w->FullScreenReleased = 0;
+      ReturnToFullScreenPlace();
+    }
+    if (WindowHooks.Reactivated) WindowHooks.Reactivated();
+  }
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "../core/apilock.h"
+#include "../core/engine.h"
 #include "../core/log.h"
 #include "window.h"
 #include "window_sys.h"
@@ -29,6 +30,7 @@ static void Win_ResetState(void) {
 int CreateMainWindow(void) {
   WindowStateRecord *s = &WindowState;
   Win_ResetState();
+  EndingFlag = 0; /* a new run; the last one's shut-down is over */
   /* Without a class name of its own the program is known by its text. */
   if (!s->ClassName[0]) {
     const char *name = s->WindowText[0] ? s->WindowText : DEFAULT_CLASS_NAME;
@@ -66,6 +68,14 @@ void KeepFullScreenStyle(void) {
 
 void BringToForeground(void *window, int topmost) {
   if (window) WinSys_BringToForeground(window, topmost);
+}
+
+void LeaveFullScreenPlace(void) {
+  if (WindowState.MainWindow) WinSys_LeaveFullScreenPlace();
+}
+
+void ReturnToFullScreenPlace(void) {
+  if (WindowState.MainWindow) WinSys_ReturnToFullScreenPlace();
 }
 
 /* ---- timers ---------------------------------------------------------------- */

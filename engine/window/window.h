@@ -67,6 +67,8 @@ struct WindowStateRecord {
   int Destroyed;
   int Painting;
   int DisplayChangeSeen;
+  int RestorePending;     /* deactivated since lost surfaces were last restored */
+  int FullScreenReleased; /* full screen gave the desktop back and was minimised */
   uint32_t InactiveSince;
   int InactiveNoted;
   int PumpGuard;
@@ -101,6 +103,12 @@ struct WindowHooksRecord {
   void (*DesktopChanged)(void);
   /* The activation changed: input devices are acquired again. */
   void (*ReacquireInput)(void);
+  /* Full screen lost the activation: the display gives the desktop its
+   * own mode back and lets its surfaces go. */
+  void (*FullScreenLeft)(void);
+  /* Active again after a deactivation, before drawing goes on: the display
+   * restores or rebuilds what was lost. */
+  void (*Reactivated)(void);
   /* A window timer of the display went off (its id). */
   void (*TimerFired)(int id);
 };
@@ -117,6 +125,10 @@ void FitWindowToClient(void);
 void KeepFullScreenStyle(void);
 int GetClientScreenRect(int rect[4]);
 void BringToForeground(void *window, int topmost);
+/* Full screen without the focus: the window is minimised (not activated)
+ * and leaves the top-most place; on return it takes both back. */
+void LeaveFullScreenPlace(void);
+void ReturnToFullScreenPlace(void);
 
 /* Window timers: the timer `id` goes off every `ms` milliseconds from
  * message dispatch (WindowHooks.TimerFired) until it is stopped. 0 / -1. */

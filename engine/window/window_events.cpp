@@ -59,8 +59,20 @@ int Win_HandleDisplayChange(int bits, int width, int height) {
 }
 
 void Win_HandleActivate(int active, int minimized) {
-  WindowState.Active = active != 0;
-  if (WindowState.Creating || !WindowHooks.ReacquireInput) return;
+  WindowStateRecord *s = &WindowState;
+  s->Active = active != 0;
+  if (s->Creating) return;
+  if (!active && EngineReadyFlag) {
+    s->RestorePending = 1;
+    /* Full screen hands the desktop back to the player: its own mode, and
+     * the window out of the way until the game is chosen again. */
+    if (!WindowModeFlag && !s->FullScreenReleased && !s->ModeChanging && EndingFlag == 0) {
+      s->FullScreenReleased = 1;
+      if (WindowHooks.FullScreenLeft) WindowHooks.FullScreenLeft();
+      LeaveFullScreenPlace();
+    }
+  }
+  if (!WindowHooks.ReacquireInput) return;
   /* Input devices are acquired again with the cooperation level that fits
    * the new activation: in full screen only once the engine runs and the
    * window is not minimised. */

@@ -22,6 +22,8 @@ void WinSys_CloseMainWindow(void) {}
 void WinSys_FitWindowToClient(void) {}
 void WinSys_KeepFullScreenStyle(void) {}
 void WinSys_BringToForeground(void *, int) {}
+void WinSys_LeaveFullScreenPlace(void) {}
+void WinSys_ReturnToFullScreenPlace(void) {}
 
 int WinSys_TakeMessage(WinMessage *) { return 0; }
 void WinSys_DispatchTaken(void) {}

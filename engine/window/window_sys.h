@@ -25,6 +25,8 @@ void WinSys_FitWindowToClient(void);
  * may change it). */
 void WinSys_KeepFullScreenStyle(void);
 void WinSys_BringToForeground(void *window, int topmost);
+void WinSys_LeaveFullScreenPlace(void);
+void WinSys_ReturnToFullScreenPlace(void);
 
 /* Takes one message of the calling thread: any window's first, then a
  * thread message, then one for the main window. 1 when one was taken; it is

@@ -359,10 +359,24 @@ void WinSys_BringToForeground(void *window, int topmost) {
     SetWindowPos(Win_Main(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW);
 }
 
+void WinSys_LeaveFullScreenPlace(void) {
+  HWND h = Win_Main();
+  SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ShowWindow(h, SW_SHOWMINNOACTIVE);
+}
+
+void WinSys_ReturnToFullScreenPlace(void) {
+  HWND h = Win_Main();
+  if (IsIconic(h)) ShowWindow(h, SW_RESTORE);
+  SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
 void WinSys_CloseMainWindow(void) {
   WindowStateRecord *s = &WindowState;
   HWND h = Win_Main();
-  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, TRUE, NULL, SPIF_SENDWININICHANGE);
+  /* The player's own setting, not simply "on". */
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, (UINT)s->ScreenSaverBefore, NULL,
+                        SPIF_SENDWININICHANGE);
   WINNLSEnableIME(h, TRUE);
   Win_SetCursorVisible(1);
 

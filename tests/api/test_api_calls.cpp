@@ -235,6 +235,9 @@ std::vector<Row> Table() {
        [](Handles &h) { return CaptureToGraph(250, 0, h.target); }, -1, -1, -1},
       {"CaptureToGraph", "valid", [](Handles &h) { return CaptureToGraph(0, 0, h.target); }, -1, 0,
        -1},
+      /* A setting: taken in every phase, null clears it. */
+      {"SetGraphRestoreCallback", "null",
+       [](Handles &) { return SetGraphRestoreCallback(nullptr); }, 0, 0, 0},
 
       /* Drawing. */
       {"DrawStretchedImage", "deleted graph",

@@ -10,6 +10,9 @@
 #include "display/display.h"
 #include "test_support.h"
 #include "zemlo.h"
+#ifndef _WIN32
+#include "core/sys_posix.h"
+#endif
 
 namespace {
 
@@ -31,11 +34,18 @@ TEST_CASE("start-up and shut-down write their log lines in order") {
 
   CHECK(SetLogOutputEnabled(1) == 0);
   CHECK(SetScreenMode(256, 160, 16, 60) == 0);
+#ifndef _WIN32
+  const int periods = Sys_RaisedTimerPeriods();
+#endif
   CHECK(InitializeEngine() == 0);
   CHECK(EngineReadyFlag == 1);
   CHECK(InitializingFlag == 0);
   CHECK(DisplayState.WaitVSync == 1);
   CHECK(ShutdownEngine() == 0);
+#ifndef _WIN32
+  /* Every timer-period raise of a run is lowered again. */
+  CHECK(Sys_RaisedTimerPeriods() == periods);
+#endif
   CHECK(EngineReadyFlag == 0);
   CHECK(EndingFlag == 1);
   CHECK(ApiLock.created == 0);

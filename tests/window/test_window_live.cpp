@@ -356,3 +356,23 @@ TEST_CASE("twenty start-ups and shut-downs in a row, none stuck") {
     CHECK(FindWindowA(kTitle, NULL) == NULL);
   }
 }
+
+TEST_CASE("the player's screen-saver setting is given back at exit, whichever it was") {
+  BOOL original = FALSE;
+  REQUIRE(SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &original, 0));
+  for (BOOL setting : {FALSE, TRUE}) {
+    CAPTURE(setting);
+    REQUIRE(SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, (UINT)setting, NULL, 0));
+    {
+      LiveEngine e(1);
+      REQUIRE(e.initResult == 0);
+      BOOL during = TRUE;
+      SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &during, 0);
+      CHECK(during == FALSE); /* no screen saver over the game */
+    }
+    BOOL after = !setting;
+    SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &after, 0);
+    CHECK(after == setting);
+  }
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, (UINT)original, NULL, 0);
+}
