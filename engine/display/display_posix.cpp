@@ -370,8 +370,11 @@ void DispSys_ResetHeadlessD3DCounts(void) {
   h->VerticesDrawn = 0;
 }
 
+static int sRefuseDirect3D;
+void DispSys_RefuseHeadlessDirect3D(int refuse) { sRefuseDirect3D = refuse; }
+
 int D3DSys_GetObject(void) {
-  if (!sObject || !sHead.On || !sHead.Direct3D) return -1;
+  if (!sObject || !sHead.On || !sHead.Direct3D || sRefuseDirect3D) return -1;
   sHead.D3DObject = 1;
   return 0;
 }

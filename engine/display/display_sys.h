@@ -97,6 +97,9 @@ int DispSys_GdiFlipCount(void);
  * lost surface refuses locks, blits and fills until it is restored, and a
  * restored one holds none of its old pixels. */
 void DispSys_LoseHeadlessSurfaces(void);
+/* Headless build only: with refuse 1 the stand-in's Direct3D object cannot
+ * be had any more, as when a driver fails after a rebuild. */
+void DispSys_RefuseHeadlessDirect3D(int refuse);
 
 /* Headless build only: what the stand-in Direct3D device was told, for
  * tests of the caches and the batch. Nothing is rasterised. */

@@ -239,3 +239,14 @@ TEST_CASE("the log names the video card and the system information holds its mem
   CHECK(SystemInfoRecord.TotalDisplayMemory == 32u << 20);
   CHECK(SystemInfoRecord.FreeDisplayMemory == 24u << 20);
 }
+
+TEST_CASE("a rebuild that cannot have Direct3D again ends the program and says why") {
+  std::string folder = MakeTempFolder("rebuild-no-d3d");
+  CHECK(RunSiblingProgram("rebuild_probe", folder) == -1);
+  std::vector<std::string> lines = LogLines(folder);
+  bool said = false;
+  for (const std::string &l : lines)
+    said = said ||
+           l.find("Direct3D を再び取得できませんでした、ソフトを終了します") != std::string::npos;
+  CHECK(said);
+}
