@@ -184,6 +184,7 @@ TEST_CASE("full screen gives the desktop back while away and shows every graph a
   const std::vector<int> desktop = DesktopMode();
   REQUIRE(desktop.size() == 3);
   REQUIRE(desktop[0] == 1024);
+  std::vector<uint32_t> frames[2];
   for (int software = 0; software <= 1; software++) {
     CAPTURE(software);
     {
@@ -195,6 +196,7 @@ TEST_CASE("full screen gives the desktop back while away and shows every graph a
       scene.Draw();
       const std::vector<uint32_t> before = BackScreen();
       REQUIRE(!before.empty());
+      frames[software] = before;
       CHECK(PresentScreen() == 0);
 
       {
@@ -232,6 +234,17 @@ TEST_CASE("full screen gives the desktop back while away and shows every graph a
     }
     CHECK(DesktopMode() == desktop);
   }
+  /* Direct3D's frame is the software renderer's, within one step of a
+   * 5-bit channel: the device keeps 16-bit images in a 5:5:5 texture where
+   * the software renderer keeps the screen's 5:6:5. */
+  REQUIRE(frames[0].size() == frames[1].size());
+  int worst = 0;
+  for (size_t i = 0; i < frames[0].size(); i++)
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int a = (int)(frames[0][i] >> shift & 0xFF), b = (int)(frames[1][i] >> shift & 0xFF);
+      worst = a - b > worst ? a - b : b - a > worst ? b - a : worst;
+    }
+  CHECK(worst <= 8);
 }
 
 TEST_CASE("a desktop mode changed under a window rebuilds the display and keeps the picture") {
