@@ -309,12 +309,15 @@ int DispSurf_Flip(void *primary, int) {
   return 0;
 }
 
-int DispSurf_IsLost(void *) { return 0; }
+static HeadlessD3DRecord sD3DRecord;
+
+int DispSurf_IsLost(void *) {
+  sD3DRecord.IsLostCalls++;
+  return 0;
+}
 int DispSurf_Restore(void *surface) { return surface ? 0 : -1; }
 
 /* ---- the stand-in Direct3D --------------------------------------------- */
-
-static HeadlessD3DRecord sD3DRecord;
 
 HeadlessD3DRecord *DispSys_HeadlessD3D(void) { return &sD3DRecord; }
 
@@ -324,6 +327,7 @@ void DispSys_ResetHeadlessD3DCounts(void) {
   h->DrawPrimitiveCalls = h->DrawIndexedCalls = h->BeginScenes = h->EndScenes = 0;
   h->RenderTargetCalls = h->ViewportCalls = h->Loads = 0;
   h->VerticesDrawn = 0;
+  h->IsLostCalls = 0;
 }
 
 int D3DSys_GetObject(void) {

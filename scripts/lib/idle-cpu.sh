@@ -7,6 +7,9 @@
 # WINE_D3D_CONFIG is handed to Wine's Direct3D as it is: "csmt=0" for the
 # command stream off, "csmt=1" on, "renderer=gdi" for no Direct3D at all
 # (the engine then runs in software mode), "" for the prefix's own setting.
+# With IDLE_TRACE=FILE the run also writes Wine's trace of every DirectDraw
+# and Direct3D call to FILE (WINEDEBUG=trace+ddraw; scripts/lib/ddraw-calls.py
+# counts them per frame); the tracing itself costs CPU.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 . "$ROOT/scripts/lib/common.sh"
@@ -33,7 +36,15 @@ ticks=$(getconf CLK_TCK)
 # utime + stime of a /proc stat file (fields 14 and 15 after the name).
 cpu_of() { sed 's/.*) //' "$1" 2>/dev/null | awk '{print $12 + $13}'; }
 cd "$bin"
-WINE_D3D_CONFIG="$config" "$ROOT/scripts/lib/wine-run" ./pimorakuDX.exe >/dev/null 2>&1 &
+if [ -n "${IDLE_TRACE:-}" ]; then
+  # wine-run would set WINEDEBUG back to -all.
+  loader=wine
+  [ -x /usr/lib/wine/wine64 ] && loader=/usr/lib/wine/wine64
+  WINE_D3D_CONFIG="$config" WINEDEBUG=trace+ddraw "$loader" ./pimorakuDX.exe >/dev/null \
+    2>"$IDLE_TRACE" &
+else
+  WINE_D3D_CONFIG="$config" "$ROOT/scripts/lib/wine-run" ./pimorakuDX.exe >/dev/null 2>&1 &
+fi
 sleep 4 # start-up, loading and the title's first frames
 # Wine's 64-bit loader starts a 32-bit program as a process of its own,
 # named by its Windows path (any separator matches the regex's dots).
