@@ -31,7 +31,8 @@
 #include "title_frame.h"
 #include "zemlo.h"
 
-enum { WIDTH = 256, HEIGHT = 160, TEXTURE_SIDE = 256, WARM_FRAMES = 30, FRAMES = 240, HZ = 60 };
+enum { WIDTH = 256, HEIGHT = 160, TEXTURE_SIDE = 256, WARM_FRAMES = 30, FRAMES = 180, ROUNDS = 3 };
+enum { HZ = 60 };
 
 /* ---- measuring --------------------------------------------------------------- */
 
@@ -44,17 +45,22 @@ static double Bench_ProcessCpuSeconds(void) {
   return (double)(k.QuadPart + u.QuadPart) * 1e-7;
 }
 
-/* Runs frame() WARM_FRAMES times, then FRAMES times timed: process CPU
- * seconds per frame and the frames per second reached. */
+/* Runs frame() WARM_FRAMES times, then ROUNDS times FRAMES frames timed:
+ * the least process CPU seconds per frame of a round (the machine's other
+ * work disturbs the rest) and the frames per second of that round. */
 template <typename Fn>
 static double Bench_CpuPerFrame(Fn frame, double *fps) {
   for (int i = 0; i < WARM_FRAMES; i++)
     if (!frame()) return -1;
-  const double cpu0 = Bench_ProcessCpuSeconds(), wall0 = BenchSeconds();
-  for (int i = 0; i < FRAMES; i++)
-    if (!frame()) return -1;
-  *fps = FRAMES / (BenchSeconds() - wall0);
-  return (Bench_ProcessCpuSeconds() - cpu0) / FRAMES;
+  double best = -1;
+  for (int round = 0; round < ROUNDS; round++) {
+    const double cpu0 = Bench_ProcessCpuSeconds(), wall0 = BenchSeconds();
+    for (int i = 0; i < FRAMES; i++)
+      if (!frame()) return -1;
+    const double cpu = (Bench_ProcessCpuSeconds() - cpu0) / FRAMES;
+    if (best < 0 || cpu < best) best = cpu, *fps = FRAMES / (BenchSeconds() - wall0);
+  }
+  return best;
 }
 
 /* ---- the minimal Direct3D 7 frame -------------------------------------------- */
@@ -301,7 +307,8 @@ static void Bench_Line(const char *name, double ours, const char *peer, double t
 
 int main(int argc, char **argv) {
   if (argc == 3 && strcmp(argv[1], "--child") == 0) return Bench_Child(argv[2]);
-  printf("# process CPU per frame (all threads) at %d frames a second, %d frames\n", HZ, FRAMES);
+  printf("# process CPU per frame (all threads) at %d frames a second, best of %d x %d frames\n",
+         HZ, ROUNDS, FRAMES);
   int status = 0;
   for (int csmt = 0; csmt <= 1; csmt++) {
     double cpu[4], fps[4];

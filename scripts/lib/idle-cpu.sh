@@ -21,6 +21,7 @@ WINESERVER_PID=""
 PULSE_PID=""
 GAME_PID=""
 cleanup() {
+  set +e # every step runs, whatever the one before returned
   [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null
   [ -n "$PULSE_PID" ] && kill "$PULSE_PID" 2>/dev/null
   [ -n "$WINESERVER_PID" ] && { wineserver -k 2>/dev/null; kill "$WINESERVER_PID" 2>/dev/null; }
