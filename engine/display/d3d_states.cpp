@@ -428,6 +428,11 @@ int PrepareTexturedDraw(const D3DGraph *graph, int flags, const D3DDrawContext *
   const int vertexColour = (c->BrightColor & 0xFFFFFF) != 0xFFFFFF;
   const int blending = c->BlendMode != 0;
   void *texture = graph && graph->PieceCount > 0 ? graph->Pieces[0]->Texture : NULL;
+  /* Each piece binds its own texture before its quad: a graph whose piece
+   * is bound already keeps it, so draws from one piece of a graph of
+   * several (the glyphs of a font's cache) stay one batch. */
+  for (int32_t i = 1; graph && r->Texture && texture != r->Texture && i < graph->PieceCount; i++)
+    if (graph->Pieces[i] && graph->Pieces[i]->Texture == r->Texture) texture = r->Texture;
   if (vertexColour != r->VertexColour || blending != r->Blending) {
     r->VertexColour = vertexColour, r->Blending = blending;
     r->StatesChanged = 1;
@@ -532,8 +537,10 @@ int SetDirect3DViewport(const RectInt *area, int32_t originX, int32_t originY) {
   if (!r->ReapplyStates && x == r->ViewportX && y == r->ViewportY && w == r->ViewportWidth &&
       h == r->ViewportHeight)
     return 0;
+  /* The pending vertices were made for the old viewport. The scene stays
+   * open: a viewport may change inside it, and every scene break hands
+   * Wine's command stream a flush. */
   FlushVertexBatch();
-  EndSceneIfNeeded();
   if (x < 0 || y < 0 ||
       D3DSys_SetViewport((uint32_t)x, (uint32_t)y, (uint32_t)w, (uint32_t)h, 0.0f, 1.0f) != 0)
     return WriteLogFormat("ビューポートのセットに失敗しました ErrorCode %x\n", 0x80004005u);

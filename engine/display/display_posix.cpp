@@ -347,7 +347,12 @@ int DispSurf_Flip(void *primary, int) {
   return 0;
 }
 
-int DispSurf_IsLost(void *surface) { return surface && ((HeadSurface *)surface)->Lost; }
+static HeadlessD3DRecord sD3DRecord;
+
+int DispSurf_IsLost(void *surface) {
+  sD3DRecord.IsLostCalls++;
+  return surface && ((HeadSurface *)surface)->Lost;
+}
 int DispSurf_Restore(void *surface) {
   HeadSurface *s = (HeadSurface *)surface;
   if (!s) return -1;
@@ -358,8 +363,6 @@ int DispSurf_Restore(void *surface) {
 
 /* ---- the stand-in Direct3D --------------------------------------------- */
 
-static HeadlessD3DRecord sD3DRecord;
-
 HeadlessD3DRecord *DispSys_HeadlessD3D(void) { return &sD3DRecord; }
 
 void DispSys_ResetHeadlessD3DCounts(void) {
@@ -368,6 +371,7 @@ void DispSys_ResetHeadlessD3DCounts(void) {
   h->DrawPrimitiveCalls = h->DrawIndexedCalls = h->BeginScenes = h->EndScenes = 0;
   h->RenderTargetCalls = h->ViewportCalls = h->Loads = 0;
   h->VerticesDrawn = 0;
+  h->IsLostCalls = 0;
 }
 
 static int sRefuseDirect3D;

@@ -117,6 +117,7 @@ struct HeadlessD3DRecord {
   uint8_t LastVertices[40 * 3225]; /* the last batch sent */
   uint32_t MaxTextureSize;         /* what the device reports (default 4096) */
   uint32_t TextureCaps;
+  int IsLostCalls; /* surfaces asked whether they were lost */
 };
 HeadlessD3DRecord *DispSys_HeadlessD3D(void);
 /* Clears the counters (not the states) of the record. */

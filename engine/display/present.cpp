@@ -290,12 +290,21 @@ static int Disp_PresentByBlit(void) {
   return 0;
 }
 
+/* Surfaces are lost together (a display mode change, another program's
+ * full screen), the screens with every store in display memory: one look
+ * at the screens per frame tells whether the stores need looking at. */
+static int Disp_ScreensLost(void) {
+  const DisplayStateRecord *d = &DisplayState;
+  return (d->PrimarySurface && DispSurf_IsLost(d->PrimarySurface)) ||
+         (d->BackSurface && DispSurf_IsLost(d->BackSurface));
+}
+
 int PresentScreenInternal(void) {
   DisplayStateRecord *d = &DisplayState;
   if (!Disp_HasDisplay()) return -1;
   WaitWhileInactive();
   if (d->ObjectReleased) return -1; /* full screen away: nothing to show on */
-  Display_RestoreLostSurfaces();
+  if (!d->SoftwareRenderMode && Disp_ScreensLost()) Display_RestoreLostSurfaces();
   if (d->SoftwareRenderMode || d->GdiVisibleMode || WindowModeFlag) return Disp_PresentByBlit();
   if (d->Target == DRAW_TARGET_FRONT && d->WaitVSync) {
     d->FrameCounter++;

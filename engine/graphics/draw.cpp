@@ -486,6 +486,25 @@ static int Draw_NarrowArea(RectInt rect, RectInt *out) {
   return rect.Right > rect.Left && rect.Bottom > rect.Top;
 }
 
+/* A texture graph at (x, y) cut to part by its vertices alone: the draw
+ * area, and with it the device's viewport, stays as it is, so parts drawn
+ * one after another from one texture (the glyphs of a string) reach the
+ * device as one batch. */
+static int Draw_TexturePart(int32_t x, int32_t y, int32_t handle, int trans, const RectInt *part) {
+  GraphRecord *g;
+  const int go = Draw_Check(handle, &g);
+  if (go <= 0) return go;
+  D3DGraph graph;
+  if (GetTextureGraphDraw(g, &graph) != 0) return -1;
+  Draw_Begin();
+  D3DDrawContext c;
+  Draw_D3DContext(&c);
+  c.Area = *part;
+  const int r = DrawTextureGraph((float)x, (float)y, &graph, trans, 1, &c);
+  Draw_End(part);
+  return r;
+}
+
 int DrawImagePart(int32_t x, int32_t y, int32_t srcX, int32_t srcY, int32_t width, int32_t height,
                   int32_t handle, int trans, int mirror) {
   GraphRecord *g = GetGraphRecord(handle);
@@ -493,6 +512,8 @@ int DrawImagePart(int32_t x, int32_t y, int32_t srcX, int32_t srcY, int32_t widt
   /* The part narrows the draw area in force, never widens it. */
   RectInt part;
   if (!Draw_NarrowArea({x, y, x + width, y + height}, &part)) return 0;
+  if (!mirror && g->Kind.TexturedFlag && Draw_Direct3D() && !Draw_Subtracting())
+    return Draw_TexturePart(x - srcX, y - srcY, handle, trans, &part);
   const RectInt saved = DrawState.RequestedArea;
   SetClipArea(part.Left, part.Top, part.Right, part.Bottom);
   int r = mirror ? DrawImageMirrored(x + srcX + width - g->Width, y - srcY, handle, trans)

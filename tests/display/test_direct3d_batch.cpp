@@ -219,6 +219,57 @@ TEST_CASE("draws that share a texture and states go to the device as one batch")
   CHECK(Rec()->VerticesDrawn == 2400);
 }
 
+TEST_CASE("a title frame is one scene with no viewport set and one batch per texture") {
+  D3DEngine e;
+  /* The game's title frame: the picture, the version text, two buttons. */
+  TestPicture title = Pattern(256, 160, true), end = Pattern(256, 40, true),
+              start = Pattern(256, 40, true);
+  const int32_t gt = MakeGraph(title), ge = MakeGraph(end), gs = MakeGraph(start);
+  const uint32_t black = MakeColor(1, 1, 1);
+  auto frame = [&]() {
+    CHECK(DrawImage(0, 0, gt, 1) == 0);
+    CHECK(DrawTextAt(170, 144, "Vre 1.0.0", black, 0) == 0);
+    CHECK(DrawImage(0, 100, ge, 1) == 0);
+    CHECK(DrawImage(0, 82, gs, 1) == 0);
+    CHECK(PresentScreen() == 0);
+  };
+  frame(); /* glyphs cached, states set */
+  DispSys_ResetHeadlessD3DCounts();
+  frame();
+  CHECK(Rec()->BeginScenes == 1);
+  CHECK(Rec()->EndScenes == 1);
+  CHECK(Rec()->ViewportCalls == 0);
+  /* The picture, the eight glyphs together, the two buttons. */
+  CHECK(Rec()->DrawPrimitiveCalls == 4);
+  CHECK(Rec()->VerticesDrawn == 6 * (3 + 8));
+  /* Lost surfaces: the screens are asked once a frame, not every store. */
+  CHECK(Rec()->IsLostCalls <= 2);
+  /* The glyphs were cut by their vertices; the draw area is the screen. */
+  CHECK(DrawState.DrawArea.Right == 256);
+  CHECK(DrawState.DrawArea.Bottom == 160);
+}
+
+TEST_CASE("parts drawn from one piece of a graph of several share a batch and the viewport") {
+  D3DEngine e(64); /* a 128 x 64 graph is two pieces side by side */
+  TestPicture a = Pattern(128, 64, true);
+  const int32_t g = MakeGraph(a);
+  REQUIRE(GetGraphRecord(g)->PieceCount == 2);
+  DrawPartialImage(0, 0, 70, 0, 8, 8, g, 1);
+  PresentScreen();
+  DispSys_ResetHeadlessD3DCounts();
+  /* Cells of the right-hand piece, as a font cache's glyphs are drawn. */
+  for (int i = 0; i < 5; i++) CHECK(DrawPartialImage(10 * i, 20, 70 + 8 * i, 8, 8, 8, g, 1) == 0);
+  CHECK(Rec()->ViewportCalls == 0);
+  PresentScreen();
+  CHECK(Rec()->DrawPrimitiveCalls == 1);
+  CHECK(Rec()->VerticesDrawn == 6 * 5);
+  /* Each quad is its cell alone. */
+  const D3DTexturedVertex *v = LastTextured() + 6 * 4;
+  CHECK(v[0].X == doctest::Approx(40.0f));
+  CHECK(v[1].X == doctest::Approx(48.0f));
+  CHECK(DrawState.DrawArea.Right == 256);
+}
+
 TEST_CASE("pending drawing is finished before reads, other paths and target changes") {
   D3DEngine e;
   TestPicture a = Pattern(32, 32, false);

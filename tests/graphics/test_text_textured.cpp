@@ -195,9 +195,12 @@ TEST_CASE("each character is rendered into the cache graph once, then drawn from
   /* The last glyph drawn is C's cell at C's place on the screen: x after
    * the advances of B and A, plus the glyph offsets. The quad is the cache
    * graph cut to the glyph's rectangle, so its texture coordinates start
-   * half a texel into C's cell (texel centres on pixel centres). */
+   * half a texel into C's cell (texel centres on pixel centres). The
+   * glyphs of the strings went out together: C's quad ends the batch. */
   PresentScreen();
-  const D3DTexturedVertex *v = (const D3DTexturedVertex *)Rec()->LastVertices;
+  REQUIRE(Rec()->LastCount >= 6);
+  const D3DTexturedVertex *v =
+      (const D3DTexturedVertex *)Rec()->LastVertices + (Rec()->LastCount - 6);
   const GlyphSlot *a = f->CodeTable['A'].Slot, *b = f->CodeTable['B'].Slot;
   const GlyphSlot *c = f->CodeTable['C'].Slot;
   const float left = (float)(10 + b->Advance + a->Advance + c->OffsetX);
@@ -294,8 +297,12 @@ TEST_CASE("a string with more characters than the cache has slots still draws ev
   DispSys_ResetHeadlessD3DCounts();
   CHECK(DrawText(0, 50, text, font) == 0);
   PresentScreen();
-  /* One quad per glyph, each sent before its slot was used again. */
-  CHECK(Rec()->DrawPrimitiveCalls == 10);
+  /* Every glyph drawn, each sent before its slot was used again: the
+   * glyphs cached before drawing (as many as the cache holds) in one batch,
+   * then one batch for each glyph that took a slot while the string was
+   * drawn. */
+  CHECK(Rec()->VerticesDrawn == 6 * 10);
+  CHECK(Rec()->DrawPrimitiveCalls == 1 + (10 - f->SlotCount));
   CHECK(f->NextSlot == 10 % 4);
   for (const char *p = text; *p; p++) {
     CAPTURE(*p);
