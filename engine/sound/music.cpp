@@ -39,24 +39,29 @@ MusicRecord *Music_Record(int32_t handle) {
 /* --- the streaming buffer ------------------------------------------------------ */
 
 /* Writes the next `bytes` of the track (silence after its end) at the
- * write offset; 0, or -1 when the buffer cannot be locked. */
+ * write offset; 0, or -1 when the buffer cannot be locked. Each piece is
+ * decoded before the buffer is locked for it: the device's mixer waits for
+ * a locked buffer, and must not wait for the decoder. */
 static int Music_Write(MusicRecord *r, int32_t bytes) {
-  void *region[2];
-  int32_t size[2];
-  if (SndDev_Lock(r->Buffer, r->WriteOffset, bytes, &region[0], &size[0], &region[1], &size[1]) !=
-      0)
-    return -1;
-  for (int i = 0; i < 2; i++) {
-    if (!region[i] || size[i] <= 0) continue;
-    int32_t got = r->Stream.Ended ? 0 : MusicStream_Fill(&r->Stream, region[i], size[i]);
-    if (got < size[i]) {
-      memset((unsigned char *)region[i] + got, 0, (size_t)(size[i] - got));
+  const int32_t stage = MUSIC_STAGE_BYTES - MUSIC_STAGE_BYTES % r->Align;
+  while (bytes > 0) {
+    const int32_t n = bytes < stage ? bytes : stage;
+    int32_t got = r->Stream.Ended ? 0 : MusicStream_Fill(&r->Stream, r->Stage, n);
+    if (got < n) {
+      memset(r->Stage + got, 0, (size_t)(n - got));
       if (r->EndBytes < 0 && r->Stream.Ended) r->EndBytes = r->WrittenBytes + got;
     }
-    r->WrittenBytes += size[i];
+    void *region[2];
+    int32_t size[2];
+    if (SndDev_Lock(r->Buffer, r->WriteOffset, n, &region[0], &size[0], &region[1], &size[1]) != 0)
+      return -1;
+    memcpy(region[0], r->Stage, (size_t)size[0]);
+    if (region[1]) memcpy(region[1], r->Stage + size[0], (size_t)size[1]);
+    SndDev_Unlock(r->Buffer, region[0], size[0], region[1], size[1]);
+    r->WrittenBytes += n;
+    r->WriteOffset = (r->WriteOffset + n) % r->BufferBytes;
+    bytes -= n;
   }
-  SndDev_Unlock(r->Buffer, region[0], size[0], region[1], size[1]);
-  r->WriteOffset = (int32_t)((r->WriteOffset + (int64_t)bytes) % r->BufferBytes);
   return 0;
 }
 

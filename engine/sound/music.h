@@ -15,7 +15,8 @@
 enum {
   MUSIC_HANDLE_SLOTS = 256,
   MUSIC_BUFFER_PIECES = 4, /* the streaming buffer holds this many pieces */
-  MUSIC_PIECES_PER_SECOND = 4
+  MUSIC_PIECES_PER_SECOND = 4,
+  MUSIC_STAGE_BYTES = 8192 /* decoded before the buffer is locked for it */
 };
 
 struct SoundBuffer;
@@ -34,6 +35,7 @@ struct MusicRecord {
   int64_t PlayedBytes, WrittenBytes;
   int64_t EndBytes;  /* written bytes at the end of the track, -1 before it */
   int32_t Underruns; /* times the cursor overtook the writing */
+  unsigned char Stage[MUSIC_STAGE_BYTES];
 };
 
 struct MusicState {

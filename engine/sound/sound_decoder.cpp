@@ -493,7 +493,9 @@ int RewindSoundDecoder(SoundDecoder *d, int32_t frame) {
       skip = 0;
       break;
     case SOUND_KIND_VORBIS:
-      if (ov_pcm_seek(d->Vorbis, skip / align) != 0) {
+      /* The start by its byte position: a page search over a file cut at
+       * its end can fail where the start is still there. */
+      if ((skip == 0 ? ov_raw_seek(d->Vorbis, 0) : ov_pcm_seek(d->Vorbis, skip / align)) != 0) {
         d->EndFlag = 1;
         return -1;
       }

@@ -204,6 +204,7 @@ TEST_CASE("a stream holds the same small memory for ten seconds and for ten minu
 TEST_CASE("a damaged or cut file ends its stream with a log line, and a loop stops there") {
   std::string log = StartTestLog("music-damage");
   const std::string ogg = ReadFileBytes(MediaPath("tone5.ogg"));
+  const std::string music = ReadFileBytes(MediaPath("loop.ogg"));
   const std::string wav = Wav16(1, 8000);
   struct Case {
     const char *name;
@@ -213,6 +214,8 @@ TEST_CASE("a damaged or cut file ends its stream with a log line, and a loop sto
       {"whole Ogg", ogg, 0},
       {"Ogg cut inside its last page", ogg.substr(0, ogg.size() - 20), 1},
       {"Ogg with bytes behind its last page", ogg + std::string(100, 'x'), 1},
+      /* Its one audio page is cut: nothing to play at all. */
+      {"Ogg cut at two thirds", music.substr(0, music.size() * 2 / 3), 1},
       {"whole WAV", wav, 0},
       {"WAV cut inside its data", wav.substr(0, wav.size() - 1001), 1},
   };
@@ -224,7 +227,7 @@ TEST_CASE("a damaged or cut file ends its stream with a log line, and a loop sto
     StreamOver s(c.image);
     REQUIRE(s.opened);
     REQUIRE(MusicStream_Start(&s.stream, 1, 0) == 0);
-    std::string out = s.Read(whole.size() * 3);
+    std::string out = s.Read(whole.size() * 3 + 4096);
     if (c.damaged) {
       /* What could be read plays; then the stream ends instead of looping. */
       CHECK(out == whole);
@@ -233,7 +236,7 @@ TEST_CASE("a damaged or cut file ends its stream with a log line, and a loop sto
       CHECK(MusicStream_TrackFrame(&s.stream, 1 << 30) == (int32_t)(whole.size() / f.nBlockAlign));
       CHECK(Count(ReadFileBytes(log), "壊れている") == linesBefore + 1);
     } else {
-      CHECK(out.size() == whole.size() * 3);
+      CHECK(out.size() == whole.size() * 3 + 4096);
       CHECK(s.stream.Ended == 0);
       CHECK(Count(ReadFileBytes(log), "壊れている") == linesBefore);
     }
