@@ -104,7 +104,8 @@ TEST_CASE("a stream hands out the whole decoding, and its loop joins end to loop
     const char *name;
     std::string image;
     int32_t loopStart;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"PCM WAV, loop from the start", Wav16(2, 20000), 0},
       {"PCM WAV, loop from an odd frame", Wav16(1, 30001), 12345},
       {"Ogg Vorbis, loop from the start", ReadFileBytes(MediaPath("tone.ogg")), 0},
@@ -112,6 +113,13 @@ TEST_CASE("a stream hands out the whole decoding, and its loop joins end to loop
       {"Ogg Vorbis, loop start at the body", ReadFileBytes(MediaPath("loop.ogg")), 44100},
       {"loop start past the end loops the whole", Wav16(1, 5000), 9000},
   };
+#ifdef _WIN32
+  /* The system converter, read a piece at a time and started afresh at
+   * each seam. */
+  cases.push_back({"MP3 through the converter", ReadFileBytes(MediaPath("tone.mp3")), 30001});
+  cases.push_back(
+      {"IMA ADPCM WAV through the converter", ReadFileBytes(MediaPath("tone-ima.wav")), 7000});
+#endif
   int32_t blocks = TrackedMemory.blockCount;
   for (const Case &c : cases) {
     CAPTURE(std::string(c.name));
