@@ -253,6 +253,37 @@ int SetSoundVolume(int soundHandle, int volume);
 /* Deletes a sound (stopping it); 0, or -1. */
 int DeleteSound(int soundHandle);
 
+/* ---- Music: long tracks played from their file a piece at a time, so that
+ * they start at once and hold well under a megabyte however long they are. */
+/* Opens a WAV, Ogg Vorbis or MP3 file (through archives, as OpenFileToRead),
+ * which stays open until DeleteMusic. Music handle, or -1. */
+int LoadMusicFile(const char *path);
+/* The same over a whole sound file of size bytes in memory, which the
+ * caller keeps unchanged until DeleteMusic. Music handle, or -1. */
+int LoadMusicFromMemory(const void *fileImage, int size);
+/* Plays from the start: playType ZEMLO_PLAY_BACKGROUND (once) or
+ * ZEMLO_PLAY_LOOP, which goes on at sample frame loopStart after the last
+ * one (0 for the whole track; at or past the end also the whole track).
+ * 0, or -1. */
+int PlayMusic(int musicHandle, int playType, int loopStart);
+/* Stops the music; the next PlayMusic starts at the beginning. 0, or -1. */
+int StopMusic(int musicHandle);
+/* Holds the music where it is (0, also when it is not playing), or -1. */
+int PauseMusic(int musicHandle);
+/* Goes on where PauseMusic held it (0, also when it is not paused), or -1. */
+int ResumeMusic(int musicHandle);
+/* Volume 0 (silent) to 255 (as recorded, the default); 0, or -1. */
+int SetMusicVolume(int musicHandle, int volume);
+/* The sample frame of the track now heard (counted from 0, back at the
+ * loop start after each seam), or -1. */
+int GetMusicPosition(int musicHandle);
+/* 1 while the music plays, 0 when it is stopped, paused or has ended (a
+ * damaged file ends it early, with a line in the log); -1 for a wrong
+ * handle or without a sound device. */
+int CheckMusicPlaying(int musicHandle);
+/* Deletes the music (stopping it and closing its file); 0, or -1. */
+int DeleteMusic(int musicHandle);
+
 /* ---- Reading files: disk files, or members of a ZPK archive that stands for a
  * folder of the path (DATA.ZPK for DATA\...). */
 /* Opens a file for reading; file handle, or -1. */

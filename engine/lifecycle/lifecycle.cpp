@@ -25,6 +25,7 @@
 #include "../graphics/draw.h"
 #include "../graphics/graph.h"
 #include "../input/input.h"
+#include "../sound/music.h"
 #include "../sound/sound.h"
 #include "../window/window.h"
 
@@ -86,6 +87,7 @@ static void Engine_InstallHooks(void) {
   InstallInputHooks();
   InstallDisplayHooks();
   InstallGraphicsHooks();
+  InstallSoundHooks();
 }
 
 static int Engine_Initialize(void) {

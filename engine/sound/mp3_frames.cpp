@@ -78,6 +78,7 @@ int Mp3_ScanStream(const ByteSource *s, Mp3Stream *out) {
   if (start >= end) return -1;
 
   int found = 0;
+  out->cutShort = 0;
   int64_t position = start, lastEnd = start;
   int32_t totalSamples = 0;
   ops->Seek(s->handle, (int32_t)position, 0);
@@ -105,6 +106,7 @@ int Mp3_ScanStream(const ByteSource *s, Mp3Stream *out) {
     int64_t frameEnd = frameStart + f.frameLength;
     lastEnd = frameEnd;
     if (frameEnd >= end) {
+      out->cutShort = frameEnd > end;
       lastEnd = end;
       break;
     }

@@ -28,6 +28,7 @@ struct Mp3Stream {
   Mp3FrameInfo first;
   int32_t audioStart, audioSize;
   int32_t totalSamples;
+  int32_t cutShort; /* the last frame runs past the end of the audio */
 };
 
 /* Skips the ID3 tags and walks the frames of a source; 0, or -1 when the

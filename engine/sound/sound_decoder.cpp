@@ -6,6 +6,13 @@
  * decode block is) or leaves the decoder as it found it. Every size read
  * from a file is checked against what the source really holds before it is
  * trusted with an allocation or a loop.
+ *
+ * A streamed decoder (music) keeps its source open and reads it piece by
+ * piece: compressed data goes to the converter SND_CONVERT_CHUNK bytes at a
+ * time instead of being read whole, and PCM comes out in blocks of at most
+ * SND_STREAM_BLOCK bytes, so what it holds does not grow with the length of
+ * the sound. It also tells an end from a cut: a file that stops before the
+ * data it announces, or data the Ogg library cannot read, sets Damaged.
  */
 #include "sound_decoder.h"
 
@@ -19,8 +26,10 @@
 enum {
   SND_VORBIS_BLOCK = 4096,
   SND_CONVERT_CHUNK = 2048,
-  SND_MAX_HOLES = 64,   /* gaps in a row before a damaged Ogg stream is given up */
-  SND_MAX_PCM = 1 << 30 /* no sound is decoded into more than 1 GiB */
+  SND_MAX_HOLES = 64,    /* gaps in a row before a damaged Ogg stream is given up */
+  SND_MAX_PCM = 1 << 30, /* no sound is decoded into more than 1 GiB */
+  SND_STREAM_BLOCK = 16384,
+  SND_OGG_PAGE_MAX = 27 + 255 + 255 * 255 /* header, segment table, body */
 };
 
 /* --- helpers over the byte source ---------------------------------------- */
@@ -59,6 +68,7 @@ struct RiffWave {
   unsigned char *format; /* the whole format chunk, at least 18 bytes */
   int32_t formatSize;
   int32_t dataStart, dataSize;
+  int32_t cutShort; /* the data chunk claims more than the file holds */
 };
 
 /* Reads the header, the format chunk (which must come first) and walks to
@@ -95,6 +105,7 @@ static int Wav_ReadRiff(SoundDecoder *d, RiffWave *w) {
     if (memcmp(b, "data", 4) == 0) {
       /* A data chunk cut short by the end of the file holds what is there,
        * in whole blocks. */
+      w->cutShort = n > (uint32_t)left;
       if (n > (uint32_t)left) n = (uint32_t)(f->nBlockAlign ? left - left % f->nBlockAlign : left);
       w->dataStart = Snd_Tell(d);
       w->dataSize = (int32_t)n;
@@ -123,23 +134,32 @@ static int Reader_PcmWav(SoundDecoder *d) {
   d->DataStart = w.dataStart;
   d->DataSize = w.dataSize;
   d->DataLeft = w.dataSize;
+  d->CutShort = w.cutShort;
   /* One second a block, but never more than the data: a lying rate must not
-   * buy a huge allocation. */
+   * buy a huge allocation. A stream reads smaller blocks, in whole frames. */
   d->BlockSize = f.nAvgBytesPerSec < (uint32_t)w.dataSize ? (int32_t)f.nAvgBytesPerSec : w.dataSize;
+  if (d->Streamed && d->BlockSize > SND_STREAM_BLOCK)
+    d->BlockSize = SND_STREAM_BLOCK - SND_STREAM_BLOCK % f.nBlockAlign;
   Snd_Seek(d, w.dataStart, 0);
   return 0;
 }
 
-/* Reads the compressed data and opens the converter; the source format
- * block becomes the decoder's. */
+/* Reads the compressed data (a stream: makes room for one piece of it) and
+ * opens the converter; the source format block becomes the decoder's. */
 static int Snd_StartConversion(SoundDecoder *d, unsigned char *sourceFormat, int32_t start,
                                int32_t size) {
   WaveFormat pcm;
   if (SndConv_SuggestPcm(sourceFormat, &pcm) != 0 || !Snd_FormatUsable(&pcm)) goto fail;
-  d->Compressed = (unsigned char *)TrackedAlloc(size > 0 ? size : 1, "", 0);
-  if (!d->Compressed) goto fail;
-  Snd_Seek(d, start, 0);
-  if (size > 0 && Snd_Read(d, d->Compressed, size) != 0) goto fail;
+  if (d->Streamed) {
+    d->Compressed = (unsigned char *)TrackedAlloc(SND_CONVERT_CHUNK, "", 0);
+    if (!d->Compressed) goto fail;
+    d->PieceValid = 0;
+  } else {
+    d->Compressed = (unsigned char *)TrackedAlloc(size > 0 ? size : 1, "", 0);
+    if (!d->Compressed) goto fail;
+    Snd_Seek(d, start, 0);
+    if (size > 0 && Snd_Read(d, d->Compressed, size) != 0) goto fail;
+  }
   Snd_Seek(d, start, 0);
   d->Converter = SndConv_Open(sourceFormat, &pcm);
   if (!d->Converter) goto fail;
@@ -189,6 +209,30 @@ static long Ogg_Tell(void *p) {
   return s->ops->Tell(s->handle);
 }
 
+/* 1 when the source's last bytes are a whole Ogg page that ends the
+ * stream: a file cut anywhere, or with bytes behind its last page, is not. */
+static int Ogg_EndsWhole(SoundDecoder *d) {
+  int32_t here = Snd_Tell(d), size = Snd_SourceSize(d);
+  int32_t tail = size < SND_OGG_PAGE_MAX ? size : SND_OGG_PAGE_MAX;
+  if (tail < 27) return 0;
+  unsigned char *b = (unsigned char *)TrackedAlloc(tail, "", 0);
+  if (!b) return 0;
+  int whole = 0;
+  Snd_Seek(d, size - tail, 0);
+  if (Snd_Read(d, b, tail) == 0) {
+    for (int32_t at = tail - 27; at >= 0 && !whole; at--) {
+      if (memcmp(b + at, "OggS", 4) != 0) continue;
+      int32_t segments = b[at + 26], length = 27 + segments;
+      if (at + length > tail) continue;
+      for (int32_t i = 0; i < segments; i++) length += b[at + 27 + i];
+      whole = at + length == tail && (b[at + 5] & 4) != 0; /* end-of-stream page */
+    }
+  }
+  TrackedFree(b);
+  Snd_Seek(d, here, 0); /* the library reads on from where it left off */
+  return whole;
+}
+
 static int Reader_Vorbis(SoundDecoder *d) {
   OggVorbis_File *vf = (OggVorbis_File *)TrackedAllocZeroed(sizeof(OggVorbis_File), "", 0);
   if (!vf) return -1;
@@ -215,6 +259,7 @@ static int Reader_Vorbis(SoundDecoder *d) {
     TrackedFree(vf);
     return -1;
   }
+  if (d->Streamed) d->CutShort = !Ogg_EndsWhole(d);
   d->Kind = SOUND_KIND_VORBIS;
   d->Vorbis = vf;
   d->Output = f;
@@ -252,6 +297,7 @@ static int Reader_Mp3(SoundDecoder *d) {
   memcpy(format + 28, &delay, 2);
   if (Snd_StartConversion(d, format, m.audioStart, m.audioSize) != 0) return -1;
   d->TotalSamples = m.totalSamples;
+  d->CutShort = m.cutShort;
   d->BlockSize = (int32_t)((int64_t)d->Output.nAvgBytesPerSec * 4 / 3);
   return 0;
 }
@@ -262,9 +308,10 @@ typedef int (*SoundReader)(SoundDecoder *d);
 static const SoundReader kReaders[] = {Reader_PcmWav, Reader_ConvertedWav, Reader_Vorbis,
                                        Reader_Mp3};
 
-int OpenSoundDecoder(const ByteSource *source, SoundDecoder *d) {
+static int Snd_OpenDecoder(const ByteSource *source, SoundDecoder *d, int streamed) {
   memset(d, 0, sizeof(*d));
   d->Source = *source;
+  d->Streamed = streamed;
   for (SoundReader reader : kReaders) {
     Snd_Seek(d, 0, 0);
     if (reader(d) != 0) continue;
@@ -280,29 +327,67 @@ int OpenSoundDecoder(const ByteSource *source, SoundDecoder *d) {
   return -1;
 }
 
+int OpenSoundDecoder(const ByteSource *source, SoundDecoder *d) {
+  return Snd_OpenDecoder(source, d, 0);
+}
+
+int OpenStreamedSoundDecoder(const ByteSource *source, SoundDecoder *d) {
+  return Snd_OpenDecoder(source, d, 1);
+}
+
+/* Streamed conversion: tops the piece up to n bytes from the source; 0, or
+ * -1 when the source ends first. */
+static int Snd_TopUpPiece(SoundDecoder *d, int32_t n) {
+  while (d->PieceValid < n) {
+    int32_t got =
+        d->Source.ops->Read(d->Compressed + d->PieceValid, 1, n - d->PieceValid, d->Source.handle);
+    if (got <= 0 || got > n - d->PieceValid) return -1;
+    d->PieceValid += got;
+  }
+  return 0;
+}
+
 /* Fills the decode block with the next piece of PCM; 0 when none is left. */
 static int32_t Snd_ProduceBlock(SoundDecoder *d) {
   switch (d->Kind) {
     case SOUND_KIND_PCM_WAV: {
       int32_t n = d->DataLeft < d->BlockSize ? d->DataLeft : d->BlockSize;
-      if (n <= 0) return 0;
+      if (n <= 0) {
+        d->Damaged = d->CutShort;
+        return 0;
+      }
       int32_t got = d->Source.ops->Read(d->Block, 1, n, d->Source.handle);
-      if (got <= 0) return 0;
+      if (got <= 0 || got > n) {
+        d->Damaged = 1;
+        return 0;
+      }
       d->DataLeft -= got;
       return got;
     }
     case SOUND_KIND_CONVERTED: {
       int32_t left = d->CompressedSize - d->Consumed;
-      if (left <= 0) return 0;
+      if (left <= 0) {
+        d->Damaged = d->CutShort;
+        return 0;
+      }
       int32_t in = left < SND_CONVERT_CHUNK ? left : SND_CONVERT_CHUNK, used = 0, made = 0;
-      if (SndConv_Convert(d->Converter, d->Compressed + d->Consumed, in, d->Block, d->BlockSize,
-                          &used, &made) != 0)
+      if (d->Streamed && Snd_TopUpPiece(d, in) != 0) {
+        d->Damaged = 1;
+        return 0;
+      }
+      const unsigned char *piece = d->Streamed ? d->Compressed : d->Compressed + d->Consumed;
+      if (SndConv_Convert(d->Converter, piece, in, d->Block, d->BlockSize, &used, &made) != 0)
         return 0;
       if (made <= 0 || made > d->BlockSize) {
         d->Consumed = d->CompressedSize; /* nothing more will come out */
         return 0;
       }
-      d->Consumed += used > 0 && used <= left ? used : in;
+      if (used <= 0 || used > in) used = in;
+      d->Consumed += used;
+      if (d->Streamed) {
+        memmove(d->Compressed, d->Compressed + used, (size_t)(d->PieceValid - used));
+        d->PieceValid -= used;
+      }
       return made;
     }
     case SOUND_KIND_VORBIS:
@@ -311,8 +396,12 @@ static int32_t Snd_ProduceBlock(SoundDecoder *d) {
       for (int holes = 0; holes < SND_MAX_HOLES; holes++) {
         int section;
         long n = ov_read(d->Vorbis, (char *)d->Block, d->BlockSize, 0, 2, 1, &section);
-        if (n != OV_HOLE) return n > 0 ? (int32_t)n : 0;
+        if (n == OV_HOLE) continue;
+        if (n > 0) return (int32_t)n;
+        d->Damaged = n < 0 || d->CutShort;
+        return 0;
       }
+      d->Damaged = 1;
       return 0;
   }
   return 0;
@@ -370,6 +459,77 @@ int DecodeAllToPcm(SoundDecoder *d, WaveFormat *format, unsigned char **block, i
   *format = d->Output;
   *block = pcm;
   *size = made;
+  return 0;
+}
+
+int32_t SoundDecoderFrames(const SoundDecoder *d) {
+  if (!d->Open) return -1;
+  switch (d->Kind) {
+    case SOUND_KIND_PCM_WAV:
+      return d->DataSize / d->Output.nBlockAlign;
+    case SOUND_KIND_CONVERTED:
+      return d->TotalSamples;
+    default: {
+      ogg_int64_t n = ov_pcm_total(d->Vorbis, -1);
+      return n >= 0 && n <= 0x7FFFFFFF ? (int32_t)n : -1;
+    }
+  }
+}
+
+int RewindSoundDecoder(SoundDecoder *d, int32_t frame) {
+  if (!d->Open) return -1;
+  const int32_t align = d->Output.nBlockAlign;
+  d->EndFlag = 0;
+  d->Damaged = 0;
+  d->BlockValid = d->BlockOffset = 0;
+  d->OutputPosition = 0;
+  int64_t skip = frame > 0 ? (int64_t)frame * align : 0; /* bytes to decode and drop */
+  switch (d->Kind) {
+    case SOUND_KIND_PCM_WAV:
+      if (skip > d->DataSize) skip = d->DataSize;
+      Snd_Seek(d, d->DataStart + (int32_t)skip, 0);
+      d->DataLeft = d->DataSize - (int32_t)skip;
+      d->OutputPosition = (int32_t)skip;
+      skip = 0;
+      break;
+    case SOUND_KIND_VORBIS:
+      /* The start by its byte position: a page search over a file cut at
+       * its end can fail where the start is still there. */
+      if ((skip == 0 ? ov_raw_seek(d->Vorbis, 0) : ov_pcm_seek(d->Vorbis, skip / align)) != 0) {
+        d->EndFlag = 1;
+        return -1;
+      }
+      d->OutputPosition = (int32_t)skip;
+      skip = 0;
+      break;
+    default:
+      /* The converter keeps what it has seen: start it afresh at the data
+       * and decode up to the frame, so the samples there are the ones a
+       * decoding from the start gives. */
+      SndConv_Close(d->Converter);
+      d->Converter = SndConv_Open(d->SourceFormat, &d->Output);
+      d->Consumed = 0;
+      d->PieceValid = 0;
+      Snd_Seek(d, d->DataStart, 0);
+      if (!d->Converter) {
+        d->EndFlag = 1;
+        return -1;
+      }
+      break;
+  }
+  while (skip > 0) {
+    int32_t made = Snd_ProduceBlock(d);
+    if (made <= 0) {
+      d->EndFlag = 1;
+      return -1;
+    }
+    d->OutputPosition += (int32_t)(skip < made ? skip : made);
+    if (skip < made) {
+      d->BlockValid = made;
+      d->BlockOffset = (int32_t)skip;
+    }
+    skip -= made;
+  }
   return 0;
 }
 

@@ -26,10 +26,14 @@ struct SoundDecoder {
   unsigned char *Block;
   int32_t BlockSize, BlockValid, BlockOffset;
   int32_t OutputPosition;
+  int32_t Streamed; /* compressed data read piece by piece, not held whole */
+  int32_t Damaged;  /* decoding stopped at damage or a cut, not at the end */
+  int32_t CutShort; /* the file ends before the data it announces */
   /* converted kinds */
   unsigned char *SourceFormat;
-  unsigned char *Compressed;
+  unsigned char *Compressed; /* the whole data, or the pieces not yet converted */
   int32_t CompressedSize, Consumed;
+  int32_t PieceValid; /* streamed: bytes waiting in Compressed */
   SoundConverter *Converter;
   int32_t TotalSamples; /* -1 when unknown */
   /* Ogg Vorbis */
@@ -39,6 +43,16 @@ struct SoundDecoder {
 
 /* 0, or -1 when no reader takes the data; writes no log lines. */
 int OpenSoundDecoder(const ByteSource *source, SoundDecoder *d);
+/* The same for a decoder that reads its source piece by piece for as long
+ * as it is open, so that its memory does not grow with the sound's length;
+ * the source must stay open until the decoder is closed. */
+int OpenStreamedSoundDecoder(const ByteSource *source, SoundDecoder *d);
+/* Moves the decoder to the sample frame `frame` (0 the start); the next
+ * read continues from there with the samples a decoding from the start
+ * would give. 0, or -1 (then the decoder is at its end). */
+int RewindSoundDecoder(SoundDecoder *d, int32_t frame);
+/* Sample frames in the sound, or -1 when only decoding to the end tells. */
+int32_t SoundDecoderFrames(const SoundDecoder *d);
 /* Bytes copied (0 at the end), -1 when the decoder is not open. */
 int32_t ReadDecodedSound(SoundDecoder *d, void *destination, int32_t n);
 /* Decodes everything into a tracked block; 0 or -1. */

@@ -1,6 +1,8 @@
 /*
  * sound_device.h - the sound output device as playback uses it: whole-sound
- * static buffers that can be duplicated, played, stopped and positioned.
+ * static buffers that can be duplicated, played, stopped and positioned,
+ * and streaming buffers that play round and round while music is written
+ * into them ahead of the play cursor.
  * DirectSound on Win32; the native build has no device.
  */
 #ifndef ZEMLO_SOUND_SOUND_DEVICE_H
@@ -37,5 +39,15 @@ int32_t SndDev_GetPlayCursor(SoundBuffer *b);
 int SndDev_SetPosition(SoundBuffer *b, int32_t position);
 /* Attenuation in hundredths of a decibel, -10000 (silent) to 0; 0 or -1. */
 int SndDev_SetVolume(SoundBuffer *b, int32_t hundredthsDb);
+
+/* A streaming buffer of `bytes` (not static, so the device mixes from it as
+ * it is rewritten), or null. */
+SoundBuffer *SndDev_CreateStreamBuffer(const WaveFormat *format, int32_t bytes);
+/* Locks `bytes` from `offset`, wrapping at the buffer's end: the first
+ * region, and the second one (null, 0 without a wrap). 0 or -1. */
+int SndDev_Lock(SoundBuffer *b, int32_t offset, int32_t bytes, void **first, int32_t *firstBytes,
+                void **second, int32_t *secondBytes);
+int SndDev_Unlock(SoundBuffer *b, void *first, int32_t firstBytes, void *second,
+                  int32_t secondBytes);
 
 #endif

@@ -24,3 +24,8 @@ int SndDev_Stop(SoundBuffer *) { return -1; }
 int32_t SndDev_GetPlayCursor(SoundBuffer *) { return 0; }
 int SndDev_SetPosition(SoundBuffer *, int32_t) { return -1; }
 int SndDev_SetVolume(SoundBuffer *, int32_t) { return -1; }
+SoundBuffer *SndDev_CreateStreamBuffer(const WaveFormat *, int32_t) { return nullptr; }
+int SndDev_Lock(SoundBuffer *, int32_t, int32_t, void **, int32_t *, void **, int32_t *) {
+  return -1;
+}
+int SndDev_Unlock(SoundBuffer *, void *, int32_t, void *, int32_t) { return -1; }

@@ -266,3 +266,34 @@ int SndDev_SetPosition(SoundBuffer *b, int32_t position) {
 int SndDev_SetVolume(SoundBuffer *b, int32_t hundredthsDb) {
   return FAILED(AsBuffer(b)->SetVolume((LONG)hundredthsDb)) ? -1 : 0;
 }
+
+SoundBuffer *SndDev_CreateStreamBuffer(const WaveFormat *format, int32_t bytes) {
+  WAVEFORMATEX f;
+  CopyMemory(&f, format, sizeof(f));
+  DSBUFFERDESC d;
+  ZeroMemory(&d, sizeof(d));
+  d.dwSize = sizeof(d);
+  /* GETCURRENTPOSITION2: the play cursor as the mixer reads it, which is
+   * what tells how far the writing may go. */
+  d.dwFlags = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS;
+  d.dwBufferBytes = (DWORD)bytes;
+  d.lpwfxFormat = &f;
+  IDirectSoundBuffer *b = NULL;
+  if (FAILED(Dev.Device->CreateSoundBuffer(&d, &b, NULL))) return NULL;
+  return (SoundBuffer *)b;
+}
+
+int SndDev_Lock(SoundBuffer *b, int32_t offset, int32_t bytes, void **first, int32_t *firstBytes,
+                void **second, int32_t *secondBytes) {
+  DWORD n1 = 0, n2 = 0;
+  *first = *second = NULL;
+  if (FAILED(AsBuffer(b)->Lock((DWORD)offset, (DWORD)bytes, first, &n1, second, &n2, 0))) return -1;
+  *firstBytes = (int32_t)n1;
+  *secondBytes = *second ? (int32_t)n2 : 0;
+  return 0;
+}
+
+int SndDev_Unlock(SoundBuffer *b, void *first, int32_t firstBytes, void *second,
+                  int32_t secondBytes) {
+  return FAILED(AsBuffer(b)->Unlock(first, (DWORD)firstBytes, second, (DWORD)secondBytes)) ? -1 : 0;
+}

@@ -17,6 +17,7 @@
 #include "../core/sys.h"
 #include "../file/byte_source.h"
 #include "../file/input_file.h"
+#include "music.h"
 #include "sound.h"
 #include "sound_decoder.h"
 #include "sound_device.h"
@@ -282,6 +283,11 @@ int StartSound(void) {
     SndDev_End();
     return -1;
   }
+  if (StartMusic() != 0) {
+    HandleTable_Free(&Sound.Handles);
+    SndDev_End();
+    return -1;
+  }
   WriteLog("DirectSound の初期化は正常に終了しました\n");
   DeleteAllSoundHandles();
   return 0;
@@ -289,6 +295,7 @@ int StartSound(void) {
 
 int EndSound(void) {
   if (!SndDev_Present()) return -1;
+  EndMusic();
   DeleteAllSoundHandles();
   HandleTable_Free(&Sound.Handles);
   SndDev_End();

@@ -11,7 +11,10 @@
  *
  * The message thread runs one pass every MESSAGE_THREAD_PERIOD_MS under the
  * API lock. It owns no window, so it dispatches nothing; what it keeps going
- * is the pump's periodic tail while the game's thread is busy elsewhere.
+ * is the pump's periodic tail while the game's thread is busy elsewhere:
+ * the layers' periodic work (WindowHooks.PeriodicWork), which also runs on
+ * every round of the inactive wait, since the game's thread keeps the lock
+ * through it.
  *
  * Taking and dispatching go through Pump_TakeMessage / Pump_DispatchTaken
  * (window_sys.h), so the pass rules can be exercised without a window.
@@ -23,6 +26,14 @@
 
 int (*Pump_TakeMessage)(WinMessage *m) = WinSys_TakeMessage;
 void (*Pump_DispatchTaken)(void) = WinSys_DispatchTaken;
+
+/* The layers' periodic work, guarded so that it cannot pump again. */
+static void Pump_PeriodicWork(void) {
+  if (!WindowHooks.PeriodicWork) return;
+  WindowState.PumpGuard = 1;
+  WindowHooks.PeriodicWork();
+  WindowState.PumpGuard = 0;
+}
 
 static void Pump_NoteInactive(void) {
   WindowState.InactiveSince = Sys_Milliseconds();
@@ -63,7 +74,10 @@ int PumpMessages(void) {
       Pump_NoteInactive();
       notedHere = 1;
     }
-    if (!w->Active) Sys_Sleep(1);
+    if (!w->Active) {
+      Sys_Sleep(1);
+      Pump_PeriodicWork();
+    }
     int idle;
     if (Pump_Pass(&count, &idle)) break;
     if (!w->Active) Sys_Sleep(1);
@@ -77,11 +91,10 @@ int PumpMessages(void) {
      * exists. */
     Win_SetCursorVisible(w->CursorRequested);
   }
-  /* Periodic tail: no joypad effect timers or text-input step run here
-   * (effects are never started and typed text is never read); the guard
-   * keeps a nested pump from re-entering. */
-  w->PumpGuard = 1;
-  w->PumpGuard = 0;
+  /* Periodic tail: the layers' work; no joypad effect timers or text-input
+   * step run here (effects are never started and typed text is never
+   * read). */
+  Pump_PeriodicWork();
   return QuitRequested == 1 ? -1 : 0;
 }
 

@@ -111,6 +111,9 @@ struct WindowHooksRecord {
   void (*Reactivated)(void);
   /* A window timer of the display went off (its id). */
   void (*TimerFired)(int id);
+  /* The pump's periodic work, on every pass of the message thread and of
+   * the game's pump: music streams are topped up. */
+  void (*PeriodicWork)(void);
 };
 
 extern WindowHooksRecord WindowHooks;

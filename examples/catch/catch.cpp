@@ -8,8 +8,10 @@
  *
  * Everything the game shows or plays is made here when it starts: sprites
  * from pixel arrays (MakeGraphFromPixels), the starry background drawn into
- * a blank graph with boxes and pixels, two fonts, and two sounds built as
- * WAV files in memory (LoadSoundFromMemory). The turning star on the title
+ * a blank graph with boxes and pixels, two fonts, two sounds built as WAV
+ * files in memory (LoadSoundFromMemory), and a background tune, also a WAV
+ * image, streamed as music (LoadMusicFromMemory) with a two-bar intro
+ * before the part that loops. The turning star on the title
  * and the additive flash of a catch show the engine's turned and blended
  * drawing. The entry is declared by hand, so the file needs no system
  * header.
@@ -28,6 +30,7 @@ struct Assets {
   int Background, Star, Paddle, Spark;
   int BigFont, SmallFont;
   int CatchSound, MissSound;
+  int Music;
 };
 
 static Assets A;
@@ -125,6 +128,43 @@ static int MakeTone(double hz, int ms, double sweep) {
   return LoadSoundFromMemory(file, HEADER + samples * 2, 0);
 }
 
+/* The tune: eight bars of four quarter notes at 120 beats a minute, each a
+ * plucked tone that dies away before the next, so the loop from bar three
+ * back to bar three is as smooth as any other step. The image must live as
+ * long as the music: the stream reads it while it plays. */
+enum { TUNE_RATE = 22050, TUNE_NOTE = TUNE_RATE / 2, TUNE_NOTES = 32, TUNE_LOOP_NOTE = 8 };
+static unsigned char TuneFile[44 + TUNE_NOTES * TUNE_NOTE * 2];
+
+static int MakeTune(void) {
+  /* Semitones above A3 (220 Hz): a rising intro, then a rocking figure. */
+  static const int melody[TUNE_NOTES] = {0, 4, 7,  12, 0, 4,  7,  12, 5, 9, 12, 9, 7, 11, 14, 11,
+                                         5, 9, 12, 9,  7, 11, 14, 19, 0, 7, 12, 7, 4, 7,  11, 7};
+  const int samples = TUNE_NOTES * TUNE_NOTE;
+  memcpy(TuneFile, "RIFF", 4);
+  PutLe(TuneFile + 4, 36 + samples * 2, 4);
+  memcpy(TuneFile + 8, "WAVEfmt ", 8);
+  PutLe(TuneFile + 16, 16, 4);
+  PutLe(TuneFile + 20, 1, 2);
+  PutLe(TuneFile + 22, 1, 2);
+  PutLe(TuneFile + 24, TUNE_RATE, 4);
+  PutLe(TuneFile + 28, TUNE_RATE * 2, 4);
+  PutLe(TuneFile + 32, 2, 2);
+  PutLe(TuneFile + 34, 16, 2);
+  memcpy(TuneFile + 36, "data", 4);
+  PutLe(TuneFile + 40, samples * 2, 4);
+  for (int n = 0; n < TUNE_NOTES; n++) {
+    const double hz = 220.0 * pow(2.0, melody[n] / 12.0);
+    for (int i = 0; i < TUNE_NOTE; i++) {
+      const double t = (double)i / TUNE_RATE;
+      const double envelope =
+          (i < 64 ? i / 64.0 : 1.0) * exp(-t * 7.0) * (1.0 - (double)i / TUNE_NOTE);
+      const double v = (sin(2 * PI * hz * t) + 0.3 * sin(4 * PI * hz * t)) * envelope * 5000;
+      PutLe(TuneFile + 44 + (n * TUNE_NOTE + i) * 2, (unsigned)(short)v, 2);
+    }
+  }
+  return LoadMusicFromMemory(TuneFile, (int)sizeof(TuneFile));
+}
+
 static int MakeAssets(void) {
   A.Background = MakeBackground();
   A.Star = MakeDisc(CATCH_STAR_SIZE, 255, 236, 120);
@@ -135,6 +175,9 @@ static int MakeAssets(void) {
   /* Without a sound device these are -1 and the game plays silently. */
   A.CatchSound = MakeTone(880, 90, 0.5);
   A.MissSound = MakeTone(220, 220, -0.4);
+  A.Music = MakeTune();
+  SetMusicVolume(A.Music, 170);
+  PlayMusic(A.Music, ZEMLO_PLAY_LOOP, TUNE_LOOP_NOTE * TUNE_NOTE);
   return A.Background < 0 || A.Star < 0 || A.Spark < 0 || A.Paddle < 0 || A.BigFont < 0 ||
                  A.SmallFont < 0
              ? -1
@@ -150,6 +193,7 @@ static void FreeAssets(void) {
   DeleteFontHandle(A.SmallFont);
   DeleteSound(A.CatchSound);
   DeleteSound(A.MissSound);
+  DeleteMusic(A.Music);
 }
 
 /* ---- drawing helpers -------------------------------------------------------- */

@@ -42,6 +42,7 @@ struct Handles {
 
 const int WRONG_GRAPH = (1 << 27) | (5 << 16) | 77; /* graph type, never handed out */
 const int WRONG_SOUND = (2 << 27) | (3 << 16) | 9;
+const int WRONG_MUSIC = (8 << 27) | (3 << 16) | 9;
 const int WRONG_FONT = 0x2000 << 16 | 39;
 const int WRONG_FILE = (3 << 27) | 511;
 const int FAR = (1 << 24) + 1; /* beyond the drawing coordinates' range */
@@ -354,6 +355,36 @@ std::vector<Row> Table() {
       {"DeleteSound", "wrong handle", [](Handles &) { return DeleteSound(WRONG_SOUND); }, -1, -1,
        -1},
       {"DeleteSound", "-1", [](Handles &) { return DeleteSound(-1); }, -1, -1, -1},
+
+      /* Music. */
+      {"LoadMusicFile", "null path", [](Handles &) { return LoadMusicFile(nullptr); }, -1, -1, -1},
+      {"LoadMusicFile", "missing file", [](Handles &) { return LoadMusicFile("no-such.ogg"); }, -1,
+       -1, -1},
+      {"LoadMusicFile", "a file that is no sound",
+       [](Handles &) { return LoadMusicFile("ten.bin"); }, -1, -1, -1},
+      {"LoadMusicFromMemory", "null image",
+       [](Handles &) { return LoadMusicFromMemory(nullptr, 64); }, -1, -1, -1},
+      {"LoadMusicFromMemory", "negative size",
+       [](Handles &h) { return LoadMusicFromMemory(h.buffer, -64); }, -1, -1, -1},
+      {"LoadMusicFromMemory", "bytes that are no sound",
+       [](Handles &h) { return LoadMusicFromMemory(h.buffer, 16); }, -1, -1, -1},
+      {"PlayMusic", "wrong handle",
+       [](Handles &) { return PlayMusic(WRONG_MUSIC, ZEMLO_PLAY_LOOP, 0); }, -1, -1, -1},
+      {"PlayMusic", "a sound handle", [](Handles &) { return PlayMusic(WRONG_SOUND, 1, 0); }, -1,
+       -1, -1},
+      {"StopMusic", "wrong handle", [](Handles &) { return StopMusic(WRONG_MUSIC); }, -1, -1, -1},
+      {"PauseMusic", "wrong handle", [](Handles &) { return PauseMusic(WRONG_MUSIC); }, -1, -1, -1},
+      {"ResumeMusic", "wrong handle", [](Handles &) { return ResumeMusic(WRONG_MUSIC); }, -1, -1,
+       -1},
+      {"SetMusicVolume", "wrong handle", [](Handles &) { return SetMusicVolume(WRONG_MUSIC, 9); },
+       -1, -1, -1},
+      {"GetMusicPosition", "wrong handle", [](Handles &) { return GetMusicPosition(WRONG_MUSIC); },
+       -1, -1, -1},
+      {"CheckMusicPlaying", "wrong handle",
+       [](Handles &) { return CheckMusicPlaying(WRONG_MUSIC); }, -1, -1, -1},
+      {"DeleteMusic", "wrong handle", [](Handles &) { return DeleteMusic(WRONG_MUSIC); }, -1, -1,
+       -1},
+      {"DeleteMusic", "-1", [](Handles &) { return DeleteMusic(-1); }, -1, -1, -1},
 
       /* Files. */
       {"OpenFileToRead", "null path", [](Handles &) { return OpenFileToRead(nullptr); }, -1, -1,
