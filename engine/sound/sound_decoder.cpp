@@ -135,6 +135,12 @@ static int Reader_PcmWav(SoundDecoder *d) {
   d->DataSize = w.dataSize;
   d->DataLeft = w.dataSize;
   d->CutShort = w.cutShort;
+  if (d->Streamed) {
+    /* Bytes behind the last whole frame are no sample; a stream that
+     * handed them out would put its loop's seam off by those bytes. */
+    d->DataSize -= d->DataSize % f.nBlockAlign;
+    d->DataLeft = d->DataSize;
+  }
   /* One second a block, but never more than the data: a lying rate must not
    * buy a huge allocation. A stream reads smaller blocks, in whole frames. */
   d->BlockSize = f.nAvgBytesPerSec < (uint32_t)w.dataSize ? (int32_t)f.nAvgBytesPerSec : w.dataSize;

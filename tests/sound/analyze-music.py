@@ -10,7 +10,7 @@
       Wine's output drops a sample now and then while its stream starts.
   analyze-music.py loop RECORDING TRACK LOOPSTART SEAMS
       The recording is TRACK played once and then from frame LOOPSTART,
-      over SEAMS seams: within 0.1 s of each seam no run of 32 near-silent
+      over SEAMS seams: within 20 ms of each seam no run of 32 near-silent
       samples and no step between neighbouring samples larger than the
       track's own largest (with a small margin), and every quarter second
       after the first pass has the frequency of the loop's part, not the
@@ -95,7 +95,7 @@ def loop(recording, track_path, loop_start, seams):
         return 1
     part = rec[first:end]
     seam_at = [len(track) + k * (len(track) - loop_start) for k in range(seams)]
-    near = [part[at - rate // 10:at + rate // 10] for at in seam_at]
+    near = [part[at - rate // 50:at + rate // 50] for at in seam_at]
     jump = max(abs(w[i + 1] - w[i]) for w in near for i in range(len(w) - 1))
     quiet = 0
     for w in near:

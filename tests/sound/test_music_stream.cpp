@@ -91,9 +91,11 @@ size_t FirstDifference(const std::string &a, const std::string &b) {
   return a.size() == b.size() ? std::string::npos : n;
 }
 
-std::string Wav16(int channels, int frames) {
+/* A 16-bit PCM WAV; `extra` bytes of a frame more follow the whole ones. */
+std::string Wav16(int channels, int frames, int extra = 0) {
   std::string pcm;
   for (int i = 0; i < frames * channels; i++) pcm += U16((uint16_t)(i * 37 + (i >> 3)));
+  pcm += std::string((size_t)extra, '\x55');
   return Riff(Chunk("fmt ", FmtBody(1, (uint16_t)channels, 22050, 16)) + Chunk("data", pcm));
 }
 
@@ -112,6 +114,9 @@ TEST_CASE("a stream hands out the whole decoding, and its loop joins end to loop
       {"Ogg Vorbis, loop inside a page", ReadFileBytes(MediaPath("tone5.ogg")), 70001},
       {"Ogg Vorbis, loop start at the body", ReadFileBytes(MediaPath("loop.ogg")), 44100},
       {"loop start past the end loops the whole", Wav16(1, 5000), 9000},
+      /* The odd byte is no sample: the seam must not carry it along. */
+      {"PCM WAV data with half a frame more", Wav16(1, 3001, 1), 10},
+      {"stereo PCM WAV data with three bytes more", Wav16(2, 3001, 3), 1001},
   };
 #ifdef _WIN32
   /* The system converter, read a piece at a time and started afresh at
@@ -124,9 +129,11 @@ TEST_CASE("a stream hands out the whole decoding, and its loop joins end to loop
   for (const Case &c : cases) {
     CAPTURE(std::string(c.name));
     WaveFormat f;
-    const std::string whole = DecodeWhole(c.image, &f);
-    REQUIRE(!whole.empty());
-    const size_t align = f.nBlockAlign, frames = whole.size() / align;
+    const std::string decoded = DecodeWhole(c.image, &f);
+    REQUIRE(!decoded.empty());
+    /* A stream hands out whole frames only. */
+    const size_t align = f.nBlockAlign, frames = decoded.size() / align;
+    const std::string whole = decoded.substr(0, frames * align);
     const size_t from = (size_t)c.loopStart < frames ? (size_t)c.loopStart * align : 0;
 
     /* Once through: exactly the whole decoding, then nothing more. */
