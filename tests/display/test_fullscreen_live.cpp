@@ -112,9 +112,13 @@ struct Scene {
   }
 };
 
-/* The back screen's top-left 256 x 192 as 0x00RRGGBB. */
+/* The back screen's top-left 256 x 192 as 0x00RRGGBB, once the drawing
+ * batched for the frame has reached it. */
 std::vector<uint32_t> BackScreen(void) {
   const DisplayStateRecord *d = &DisplayState;
+  EnterApiLock();
+  EndSceneIfNeeded();
+  LeaveApiLock();
   std::vector<uint32_t> out;
   const ColorFormat *f = d->SoftwareRenderMode ? d->BackMemImg.Format : &d->ScreenFormat;
   void *pixels = d->SoftwareRenderMode ? d->BackMemImg.Pixels : nullptr;

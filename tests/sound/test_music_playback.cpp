@@ -7,6 +7,7 @@
 #include <doctest/doctest.h>
 
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -14,6 +15,7 @@
 #include "core/sys.h"
 #include "file/input_file.h"
 #include "sound/music.h"
+#include "sound/music_stream.h"
 #include "sound/sound.h"
 #include "test_support.h"
 #include "zemlo.h"
@@ -139,11 +141,38 @@ TEST_CASE("a ten-minute track streams in well under a megabyte") {
   CHECK(DeleteMusic(h) == 0);
 }
 
+/* The whole frames the stream decoder gets out of an image before it ends:
+ * where a cut file's music must stop (the encoder's page layout decides
+ * how many, so the test asks the decoder rather than a fixed figure). */
+static int64_t StreamedFrames(const std::string &image) {
+  MemorySource *m = OpenMemorySource(image.data(), (int32_t)image.size());
+  ByteSource source = {GetMemoryByteSourceOps(), m};
+  MusicStream s;
+  int64_t frames = -1;
+  if (MusicStream_Open(&s, &source) == 0) {
+    if (MusicStream_Start(&s, 0, 0) == 0) {
+      std::vector<char> buf(65536);
+      int64_t bytes = 0;
+      int32_t got;
+      while ((got = MusicStream_Fill(&s, buf.data(), (int32_t)buf.size())) > 0) bytes += got;
+      frames = bytes / s.Decoder.Output.nBlockAlign;
+    }
+    MusicStream_Close(&s);
+  }
+  CloseMemorySource(m);
+  return frames;
+}
+
 TEST_CASE("a cut or damaged file ends its music with a log line; the game runs on") {
   EngineInFolder engine;
   REQUIRE(SoundDeviceReady());
-  /* The first 8000 bytes of the long track hold 84992 whole frames (3.85 s). */
-  WriteFileBytes(engine.folder + "/cut.ogg", ReadFileBytes(MediaPath("long.ogg")).substr(0, 8000));
+  /* The first 8000 bytes of the long track hold about 85000 whole frames
+   * (3.9 s at 22050 Hz). */
+  const std::string cutImage = ReadFileBytes(MediaPath("long.ogg")).substr(0, 8000);
+  const int64_t cutFrames = StreamedFrames(cutImage);
+  CHECK(cutFrames > 80000);
+  CHECK(cutFrames < 90000);
+  WriteFileBytes(engine.folder + "/cut.ogg", cutImage);
   WriteFileBytes(engine.folder + "/garbage.ogg", std::string(5000, 'x'));
 
   CHECK(LoadMusicFile("garbage.ogg") == -1);
@@ -155,7 +184,7 @@ TEST_CASE("a cut or damaged file ends its music with a log line; the game runs o
   CHECK(CheckMusicPlaying(cut) == 0);
   CHECK(took > 3600);
   CHECK(took < 4800);
-  CHECK(GetMusicPosition(cut) == 84992);
+  CHECK(GetMusicPosition(cut) == cutFrames);
   CHECK(ProcessMessage() == 0);
   std::string log = ReadFileBytes(engine.folder + "/Log.txt");
   CHECK(log.find("音楽ファイルのデータが途中で壊れているため再生を終了します") !=
