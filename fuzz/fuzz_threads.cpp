@@ -16,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <type_traits>
 #include <thread>
 
 #include "core/sys.h"
@@ -55,8 +56,17 @@ static void Fuzz_Worker(SysThread *w) {
   }
 }
 
-/* The engine's functions have C++ linkage: the wrapped names are mangled. */
-extern "C" SysThread *__wrap__Z15Sys_StartThreadPFvPvES_(void (*entry)(void *), void *arg) {
+/* The engine's functions have C++ linkage: the wrapped names are mangled,
+ * and --wrap of a name that no longer exists does nothing, silently. The
+ * names below belong to exactly these types. */
+static_assert(std::is_same<decltype(&Sys_StartThread),
+                           SysThread *(*)(void (*)(void *), void *, size_t)>::value,
+              "Sys_StartThread changed: change the wrapped name here and in CMakeLists.txt");
+static_assert(std::is_same<decltype(&Sys_JoinThread), void (*)(SysThread *)>::value,
+              "Sys_JoinThread changed: change the wrapped name here and in CMakeLists.txt");
+/* (size_t is unsigned long, "m", on the 64-bit Linux the fuzzers run on.) */
+extern "C" SysThread *__wrap__Z15Sys_StartThreadPFvPvES_m(void (*entry)(void *), void *arg,
+                                                          size_t) {
   SysThread *w;
   {
     std::lock_guard<std::mutex> pool(sPoolLock);

@@ -24,9 +24,16 @@ game_start() {
 
 # game_start_window BIN [EXE]: the same, but waits only for the window;
 # EXE (in BIN) is the game under another name, pimorakuDX.exe by default.
+# With GAME_DESKTOP set the game runs on that Wine virtual desktop (through
+# desktop_run.exe beside it), where the desktop's display mode can change.
 game_start_window() {
   local bin=$1 exe=${2:-pimorakuDX.exe}
-  (cd "$bin" && exec "$GAME_WINE" "./$exe") >"${GAME_OUT:-/dev/null}" 2>&1 &
+  if [ -n "${GAME_DESKTOP:-}" ]; then
+    (cd "$bin" && exec "$GAME_WINE" ./desktop_run.exe "$GAME_DESKTOP" "./$exe") \
+      >"${GAME_OUT:-/dev/null}" 2>&1 &
+  else
+    (cd "$bin" && exec "$GAME_WINE" "./$exe") >"${GAME_OUT:-/dev/null}" 2>&1 &
+  fi
   GAME_PID=$!
   GAME_WINDOW=$(x11_wait_window pimorakuDX "$GAME_PID") || return 1
   game_locate

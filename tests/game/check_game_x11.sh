@@ -21,6 +21,10 @@
 #                 stated tolerance where Direct3D rounds differently)
 #   close-title, close-match, close-quip, close-credits
 #                 closing the window there ends the program with 0 within 2 s
+#   display-change on the Wine virtual desktop, another program changes the
+#                 desktop's mode (800 x 600 x 16, then back) while the title
+#                 shows: the display is rebuilt each time and the title is
+#                 the same picture after; closing ends the program with 0
 #   whole-game    with the engine's log switched on (a test-only setting):
 #                 a won match with the whole credits roll, a lost and a drawn
 #                 match in one run, then End; the log's report of the memory
@@ -255,6 +259,35 @@ case "$SCENARIO" in
     game_wait_kind credits 10 || fail "no credits after the win"
     sleep 1
     close_window
+    expect_exit 2
+    ;;
+  display-change)
+    run="$work/run"
+    game_private_folder "$BIN" "$run" || fail "cannot make the game's folder"
+    ln -sf "$BIN/desktop_run.exe" "$run/desktop_run.exe" || fail "cannot link desktop_run.exe"
+    export PIMORAKUDX_TEST_LOG=1
+    GAME_DESKTOP=zemlo game_start "$run" || fail "the title did not come up: $(cat "$GAME_OUT")"
+    unset PIMORAKUDX_TEST_LOG
+    # The game becomes the desktop's foreground window (no window manager
+    # gives it the focus there; until then the engine holds it in its
+    # inactive wait).
+    "$GAME_WINE" "$BIN/desktop_run.exe" zemlo "$BIN/window_app.exe" focus ||
+      fail "the game's window could not be brought to the front"
+    sleep 0.5
+    game_shot "ppm:$work/title.ppm" || fail "no capture of the title"
+    # A rebuild presents a cleared screen: only a game that drew its title
+    # again afterwards shows the same picture.
+    for mode in "800 600 16" "0 0 0"; do
+      "$GAME_WINE" "$BIN/desktop_run.exe" zemlo "$BIN/window_app.exe" mode $mode ||
+        fail "the desktop's mode could not be set to $mode"
+      sleep 1
+      game_locate
+      game_shot "ppm:$work/after.ppm" || fail "no capture after the change to $mode"
+      cmp -s "$work/title.ppm" "$work/after.ppm" || fail "the title changed with the mode $mode"
+    done
+    rebuilt=$(iconv -f CP932 -t UTF-8 "$run/Log.txt" | grep -c "画面の再構築は正常に終了しました")
+    [ "$rebuilt" = 2 ] || fail "$rebuilt display rebuilds in the log, not 2"
+    "$GAME_WINE" "$BIN/desktop_run.exe" zemlo "$BIN/window_app.exe" close || fail "no window to close"
     expect_exit 2
     ;;
   *) fail "unknown scenario" ;;

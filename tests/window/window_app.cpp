@@ -11,6 +11,9 @@
  *   steal MS - shows a window of its own and makes it the active one, waits
  *            MS milliseconds, then activates the "pimorakuDX" window again;
  *            writes steal.txt with both times.
+ *   focus  - makes the "pimorakuDX" window the foreground window.
+ *   mode W H BITS - changes the desktop's display mode (W 0: back to the
+ *            registry's mode); exit code 0 when it was changed.
  * The engine is used only through its public functions.
  */
 #include <windows.h>
@@ -101,10 +104,28 @@ static int Steal(int ms) {
   return 0;
 }
 
+static int Mode(int width, int height, int bits) {
+  if (width == 0) return ChangeDisplaySettingsA(NULL, 0) == DISP_CHANGE_SUCCESSFUL ? 0 : 1;
+  DEVMODEA m;
+  memset(&m, 0, sizeof(m));
+  m.dmSize = sizeof(m);
+  m.dmPelsWidth = (DWORD)width;
+  m.dmPelsHeight = (DWORD)height;
+  m.dmBitsPerPel = (DWORD)bits;
+  m.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+  return ChangeDisplaySettingsA(&m, 0) == DISP_CHANGE_SUCCESSFUL ? 0 : 1;
+}
+
 int main(int argc, char **argv) {
   if (argc >= 2 && !strcmp(argv[1], "hold")) return Hold();
   if (argc >= 2 && !strcmp(argv[1], "close")) return Close();
   if (argc >= 3 && !strcmp(argv[1], "steal")) return Steal(atoi(argv[2]));
-  fprintf(stderr, "usage: window_app hold | close | steal MS\n");
+  if (argc >= 2 && !strcmp(argv[1], "focus")) {
+    HWND game = FindWindowA(kClass, NULL);
+    return game && SetForegroundWindow(game) ? 0 : 1;
+  }
+  if (argc >= 5 && !strcmp(argv[1], "mode"))
+    return Mode(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
+  fprintf(stderr, "usage: window_app hold | close | steal MS | mode W H BITS\n");
   return 2;
 }
