@@ -11,6 +11,8 @@
 #include <stdio.h>
 #include <time.h>
 
+#include <string>
+
 /* A steady clock in seconds: the performance counter on Windows (10 MHz
  * under Wine), the monotonic clock elsewhere. */
 inline double BenchSeconds(void) {
@@ -37,6 +39,21 @@ double BestSeconds(int rounds, Fn fn) {
     if (s < best) best = s;
   }
   return best;
+}
+
+/* The whole of a file into out; false (with a line on stderr) when it
+ * cannot be opened. */
+inline bool BenchReadFile(const char *path, std::string *out) {
+  FILE *f = fopen(path, "rb");
+  if (!f) {
+    fprintf(stderr, "cannot open %s\n", path);
+    return false;
+  }
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof(buf), f)) > 0) out->append(buf, n);
+  fclose(f);
+  return true;
 }
 
 /* R = the peer's time / our time: above 1 means we are faster. */

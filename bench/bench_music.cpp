@@ -22,16 +22,8 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: bench_music FILE.ogg\n");
     return 1;
   }
-  FILE *f = fopen(argv[1], "rb");
-  if (!f) {
-    fprintf(stderr, "bench_music: cannot open %s\n", argv[1]);
-    return 1;
-  }
   std::string image;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), f)) > 0) image.append(buf, n);
-  fclose(f);
+  if (!BenchReadFile(argv[1], &image)) return 1;
 
   std::vector<unsigned char> first;
   int failed = 0;

@@ -39,18 +39,28 @@ static void SndDev_StandardFormat(WAVEFORMATEX *f) {
   f->nAvgBytesPerSec = 176400;
 }
 
+/* A secondary buffer of `bytes` in the format with the capability flags;
+ * null when the device refuses it. */
+static IDirectSoundBuffer *SndDev_MakeBuffer(const WAVEFORMATEX *format, int32_t bytes,
+                                             DWORD flags) {
+  WAVEFORMATEX f;
+  CopyMemory(&f, format, sizeof(f));
+  DSBUFFERDESC d;
+  ZeroMemory(&d, sizeof(d));
+  d.dwSize = sizeof(d);
+  d.dwFlags = flags;
+  d.dwBufferBytes = (DWORD)bytes;
+  d.lpwfxFormat = &f;
+  IDirectSoundBuffer *b = NULL;
+  return SUCCEEDED(Dev.Device->CreateSoundBuffer(&d, &b, NULL)) ? b : NULL;
+}
+
 /* Fills a locked buffer with zeros and starts it looping. */
 static void SndDev_StartSilence(void) {
   WAVEFORMATEX f;
   SndDev_StandardFormat(&f);
-  DSBUFFERDESC d;
-  ZeroMemory(&d, sizeof(d));
-  d.dwSize = sizeof(d);
-  d.dwFlags = DSBCAPS_GLOBALFOCUS | DSBCAPS_STATIC;
-  d.dwBufferBytes = SILENT_BUFFER_BYTES;
-  d.lpwfxFormat = &f;
-  if (FAILED(Dev.Device->CreateSoundBuffer(&d, &Dev.Silent, NULL))) {
-    Dev.Silent = NULL;
+  Dev.Silent = SndDev_MakeBuffer(&f, SILENT_BUFFER_BYTES, DSBCAPS_GLOBALFOCUS | DSBCAPS_STATIC);
+  if (!Dev.Silent) {
     WriteLog("無音バッファの作成に失敗しました");
     return;
   }
@@ -190,34 +200,21 @@ void SndDev_End(void) {
 int SndDev_Present(void) { return Dev.Device != NULL; }
 
 SoundBuffer *SndDev_CreateBuffer(const WaveFormat *format, int32_t bytes) {
-  WAVEFORMATEX f;
-  CopyMemory(&f, format, sizeof(f));
-  DSBUFFERDESC d;
-  ZeroMemory(&d, sizeof(d));
-  d.dwSize = sizeof(d);
-  d.dwFlags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME |
-              DSBCAPS_GLOBALFOCUS;
-  d.dwBufferBytes = (DWORD)bytes;
-  d.lpwfxFormat = &f;
-  IDirectSoundBuffer *b = NULL;
-  if (FAILED(Dev.Device->CreateSoundBuffer(&d, &b, NULL))) {
-    d.dwFlags = DSBCAPS_STATIC | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
-    if (FAILED(Dev.Device->CreateSoundBuffer(&d, &b, NULL))) return NULL;
-  }
+  const WAVEFORMATEX *f = (const WAVEFORMATEX *)format;
+  IDirectSoundBuffer *b =
+      SndDev_MakeBuffer(f, bytes,
+                        DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN |
+                            DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS);
+  if (!b) b = SndDev_MakeBuffer(f, bytes, DSBCAPS_STATIC | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME);
   return (SoundBuffer *)b;
 }
 
 int SndDev_MakesBuffers(void) {
   WAVEFORMATEX f;
   SndDev_StandardFormat(&f);
-  DSBUFFERDESC d;
-  ZeroMemory(&d, sizeof(d));
-  d.dwSize = sizeof(d);
-  d.dwFlags = DSBCAPS_STATIC | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
-  d.dwBufferBytes = SILENT_BUFFER_BYTES;
-  d.lpwfxFormat = &f;
-  IDirectSoundBuffer *b = NULL;
-  if (FAILED(Dev.Device->CreateSoundBuffer(&d, &b, NULL))) return 0;
+  IDirectSoundBuffer *b = SndDev_MakeBuffer(&f, SILENT_BUFFER_BYTES,
+                                            DSBCAPS_STATIC | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME);
+  if (!b) return 0;
   b->Release();
   return 1;
 }
@@ -268,19 +265,11 @@ int SndDev_SetVolume(SoundBuffer *b, int32_t hundredthsDb) {
 }
 
 SoundBuffer *SndDev_CreateStreamBuffer(const WaveFormat *format, int32_t bytes) {
-  WAVEFORMATEX f;
-  CopyMemory(&f, format, sizeof(f));
-  DSBUFFERDESC d;
-  ZeroMemory(&d, sizeof(d));
-  d.dwSize = sizeof(d);
   /* GETCURRENTPOSITION2: the play cursor as the mixer reads it, which is
    * what tells how far the writing may go. */
-  d.dwFlags = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS;
-  d.dwBufferBytes = (DWORD)bytes;
-  d.lpwfxFormat = &f;
-  IDirectSoundBuffer *b = NULL;
-  if (FAILED(Dev.Device->CreateSoundBuffer(&d, &b, NULL))) return NULL;
-  return (SoundBuffer *)b;
+  return (SoundBuffer *)SndDev_MakeBuffer(
+      (const WAVEFORMATEX *)format, bytes,
+      DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS);
 }
 
 int SndDev_Lock(SoundBuffer *b, int32_t offset, int32_t bytes, void **first, int32_t *firstBytes,

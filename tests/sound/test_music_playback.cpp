@@ -17,28 +17,12 @@
 #include "sound/music.h"
 #include "sound/music_stream.h"
 #include "sound/sound.h"
+#include "engine_in_folder.h"
 #include "test_support.h"
 #include "zemlo.h"
 #include "zpk/zpk_pack.h"
 
 namespace {
-
-struct EngineInFolder {
-  std::string folder;
-  char previous[256];
-  EngineInFolder() {
-    folder = MakeTempFolder("music");
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    Sys_SetWorkingFolder(folder.c_str());
-    SetLogOutputEnabled(1);
-    ChangeWindowMode(1);
-    REQUIRE(InitializeEngine() == 0);
-  }
-  ~EngineInFolder() {
-    ShutdownEngine();
-    Sys_SetWorkingFolder(previous);
-  }
-};
 
 /* Pumps messages for ms milliseconds, as a game's frames would. */
 void RunFrames(int ms) {
@@ -58,7 +42,7 @@ uint32_t RunUntilStopped(int h, int ms) {
 }  // namespace
 
 TEST_CASE("music plays from a file, an archive member and memory; pauses, resumes and ends") {
-  EngineInFolder engine;
+  EngineInFolder engine("music");
   REQUIRE(SoundDeviceReady());
   const std::string track = ReadFileBytes(MediaPath("loop.ogg")); /* 3 s, 44.1 kHz */
   REQUIRE(CreateDirectoryA((engine.folder + "/BGM").c_str(), NULL));
@@ -124,7 +108,7 @@ TEST_CASE("music plays from a file, an archive member and memory; pauses, resume
 }
 
 TEST_CASE("a ten-minute track streams in well under a megabyte") {
-  EngineInFolder engine;
+  EngineInFolder engine("music");
   REQUIRE(SoundDeviceReady());
   const int32_t before = TrackedMemory.totalSize;
   int h = LoadMusicFile(MediaPath("long.ogg").c_str());
@@ -164,7 +148,7 @@ static int64_t StreamedFrames(const std::string &image) {
 }
 
 TEST_CASE("a cut or damaged file ends its music with a log line; the game runs on") {
-  EngineInFolder engine;
+  EngineInFolder engine("music");
   REQUIRE(SoundDeviceReady());
   /* The first 8000 bytes of the long track hold about 85000 whole frames
    * (3.9 s at 22050 Hz). */
