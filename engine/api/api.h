@@ -2,9 +2,10 @@
  * api.h - what the public layer of zemlo.h shares inside the engine.
  *
  * The public functions of this folder are thin: each takes the API lock,
- * refuses to run while the engine is not started, checks its arguments and
- * calls the subsystem's own operation. The subsystems below never call up
- * into this folder; the engine's shut-down calls Api_End.
+ * refuses to run while the engine is not started, checks its arguments,
+ * calls the subsystem's own operation and ends with Api_Leave, which keeps
+ * the reason of a failure for GetLastErrorText. The subsystems below never
+ * call up into this folder; the engine's shut-down calls Api_End.
  */
 #ifndef ZEMLO_API_API_H
 #define ZEMLO_API_API_H
@@ -20,6 +21,11 @@ enum {
   API_FILE_TYPE_CODE = 3,
 };
 
+/* Releases the API lock and returns result. A result of -1 from the
+ * outermost public call (call: its name) makes the thread's error text the
+ * last line the call wrote to the log, or, when it wrote none, a short text
+ * that names the call. */
+int Api_Leave(int result, const char *call);
 /* 1 between the end of InitializeEngine and the start of ShutdownEngine. */
 int Api_EngineRunning(void);
 /* 1 when every one of the count drawing coordinates lies within

@@ -1,16 +1,19 @@
 /*
- * api_file.cpp - public read-only files over the file layer.
+ * api_file.cpp - public files over the file layer: reading, and save data.
  *
  * The file layer's own handles name a slot and nothing more, so a handle
  * kept after its file was closed would reach whichever file opens next in
  * that slot. The game gets handles of this table instead: type code, check
  * number and slot like every engine handle, each standing for one open
- * input file.
+ * input file. A file that cannot be opened gets a log line here (the file
+ * layer opens disk files quietly), so that the game can show why.
  */
 #include <stdio.h>
 
 #include "../core/apilock.h"
+#include "../core/log.h"
 #include "../file/input_file.h"
+#include "../file/save_file.h"
 #include "api.h"
 #include "zemlo.h"
 
@@ -44,9 +47,9 @@ static int32_t Api_OpenFile(const char *path) {
   if (!path) return -1;
   int32_t slot = 0;
   while (slot < API_FILE_SLOTS && ApiFiles.Slots[slot].Inner) slot++;
-  if (slot == API_FILE_SLOTS) return -1;
+  if (slot == API_FILE_SLOTS) return WriteLog("同時に開けるファイルの数が限界を超えました\n");
   const uint32_t inner = OpenInputFile(path, 0, 0);
-  if (!inner) return -1;
+  if (!inner) return WriteLogFormat("右記のファイルのオープンに失敗しました：%s", path);
   ApiFileSlot *s = &ApiFiles.Slots[slot];
   s->Inner = inner;
   s->Check = ApiFiles.NextCheck;
@@ -58,8 +61,7 @@ static int32_t Api_OpenFile(const char *path) {
 int OpenFileToRead(const char *path) {
   EnterApiLock();
   int r = Api_EngineRunning() ? Api_OpenFile(path) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 static int Api_CloseFile(int32_t handle) {
@@ -73,8 +75,7 @@ static int Api_CloseFile(int32_t handle) {
 int CloseFileHandle(int fileHandle) {
   EnterApiLock();
   int r = Api_EngineRunning() ? Api_CloseFile(fileHandle) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 void Api_End(void) {
@@ -89,8 +90,7 @@ int ReadFileData(int fileHandle, void *buffer, int size) {
   int r = -1;
   const uint32_t inner = Api_EngineRunning() ? Api_FileInner(fileHandle) : 0;
   if (inner && buffer && size >= 0) r = size == 0 ? 0 : ReadInputFile(buffer, 1, size, inner);
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int SeekFile(int fileHandle, int offset, int origin) {
@@ -99,16 +99,14 @@ int SeekFile(int fileHandle, int offset, int origin) {
   const uint32_t inner = Api_EngineRunning() ? Api_FileInner(fileHandle) : 0;
   if (inner && origin >= SEEK_SET && origin <= SEEK_END)
     r = SeekInputFile(inner, offset, origin) < 0 ? -1 : 0;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int TellFile(int fileHandle) {
   EnterApiLock();
   const uint32_t inner = Api_EngineRunning() ? Api_FileInner(fileHandle) : 0;
   int r = inner ? TellInputFile(inner) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 static int32_t Api_FileLength(uint32_t inner) {
@@ -123,8 +121,7 @@ int GetFileLength(int fileHandle) {
   EnterApiLock();
   const uint32_t inner = Api_EngineRunning() ? Api_FileInner(fileHandle) : 0;
   int r = inner ? Api_FileLength(inner) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int IsFileAtEnd(int fileHandle) {
@@ -132,6 +129,12 @@ int IsFileAtEnd(int fileHandle) {
   const uint32_t inner = Api_EngineRunning() ? Api_FileInner(fileHandle) : 0;
   int r = -1;
   if (inner) r = IsInputFileAtEnd(inner) != 0 ? 1 : 0;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
+}
+
+int SaveFileData(const char *path, const void *data, int size) {
+  EnterApiLock();
+  int r = -1;
+  if (Api_EngineRunning() && path && data && size >= 0) r = File_SaveWholeFile(path, data, size);
+  return Api_Leave(r, __func__);
 }

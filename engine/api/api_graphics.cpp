@@ -33,8 +33,7 @@ int SetDrawBlendMode(int mode, int value) {
   int r = -1;
   if (Api_EngineRunning() && mode >= BLEND_NONE && mode <= BLEND_INVERT)
     r = SetBlendState(mode, value);
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int GetDrawBlendMode(int *mode, int *value) {
@@ -45,22 +44,19 @@ int GetDrawBlendMode(int *mode, int *value) {
     if (value) *value = DrawState.BlendValue;
     r = 0;
   }
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int SetDrawBright(int red, int green, int blue) {
   EnterApiLock();
   int r = Api_EngineRunning() ? SetTintRgb(red, green, blue) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int SetDrawArea(int left, int top, int right, int bottom) {
   EnterApiLock();
   int r = Api_EngineRunning() ? SetClipArea(left, top, right, bottom) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int GetDrawArea(int *left, int *top, int *right, int *bottom) {
@@ -75,8 +71,7 @@ int GetDrawArea(int *left, int *top, int *right, int *bottom) {
     if (bottom) *bottom = a.Bottom;
     r = 0;
   }
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int Api_CoordsOk(int count, const int *values) {
@@ -92,15 +87,13 @@ int SetTransparentColor(int red, int green, int blue) {
   int r = -1;
   if (Api_EngineRunning() && Api_IsChannel(red) && Api_IsChannel(green) && Api_IsChannel(blue))
     r = SetGraphTransColor((uint32_t)red << 16 | (uint32_t)green << 8 | (uint32_t)blue);
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int SetDrawFilterMode(int mode) {
   EnterApiLock();
   int r = Api_EngineRunning() && (mode == 0 || mode == 1) ? SetFilterMode(mode) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 /* ---- graphs -------------------------------------------------------------- */
@@ -129,8 +122,7 @@ static int32_t Api_MakeBlankGraph(int width, int height) {
 int MakeBlankGraph(int width, int height) {
   EnterApiLock();
   int r = Api_EngineRunning() ? Api_MakeBlankGraph(width, height) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 /* A graph for pixels made by the program: a texture where Direct3D draws,
@@ -163,15 +155,13 @@ static int32_t Api_GraphFromPixels(int width, int height, const unsigned int *pi
 int MakeGraphFromPixels(int width, int height, const unsigned int *pixels, int alphaFlag) {
   EnterApiLock();
   int r = Api_EngineRunning() ? Api_GraphFromPixels(width, height, pixels, alphaFlag) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int MakeDerivedGraph(int x, int y, int width, int height, int parentGraph) {
   EnterApiLock();
   int r = Api_EngineRunning() ? DeriveGraph(x, y, width, height, parentGraph) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 static int Api_DeleteGraph(int32_t graph) {
@@ -186,8 +176,7 @@ static int Api_DeleteGraph(int32_t graph) {
 int DeleteGraph(int graphHandle) {
   EnterApiLock();
   int r = Api_EngineRunning() ? Api_DeleteGraph(graphHandle) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int GetGraphSize(int graphHandle, int *width, int *height) {
@@ -201,8 +190,7 @@ int GetGraphSize(int graphHandle, int *width, int *height) {
       if (height) *height = h;
     }
   }
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 static int Api_CaptureToGraph(int x, int y, int32_t graph) {
@@ -220,8 +208,7 @@ static int Api_CaptureToGraph(int x, int y, int32_t graph) {
 int CaptureToGraph(int x, int y, int graphHandle) {
   EnterApiLock();
   int r = Api_EngineRunning() ? Api_CaptureToGraph(x, y, graphHandle) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int SetGraphRestoreCallback(void (*callback)(void)) {
@@ -238,8 +225,7 @@ int DrawImage(int x, int y, int graphHandle, int transparencyFlag) {
   int r = -1;
   if (Api_EngineRunning() && Api_PointOk(x, y))
     r = DrawImageInternal(x, y, graphHandle, transparencyFlag);
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int DrawStretchedImage(int x1, int y1, int x2, int y2, int graphHandle, int transparencyFlag) {
@@ -247,8 +233,7 @@ int DrawStretchedImage(int x1, int y1, int x2, int y2, int graphHandle, int tran
   int r = -1;
   if (Api_EngineRunning() && Api_CornersOk(x1, y1, x2, y2))
     r = DrawImageStretched(x1, y1, x2, y2, graphHandle, transparencyFlag);
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int DrawMirroredImage(int x, int y, int graphHandle, int transparencyFlag) {
@@ -256,8 +241,7 @@ int DrawMirroredImage(int x, int y, int graphHandle, int transparencyFlag) {
   int r = -1;
   if (Api_EngineRunning() && Api_PointOk(x, y))
     r = DrawImageMirrored(x, y, graphHandle, transparencyFlag);
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int DrawPartialImage(int x, int y, int srcX, int srcY, int width, int height, int graphHandle,
@@ -267,8 +251,7 @@ int DrawPartialImage(int x, int y, int srcX, int srcY, int width, int height, in
   if (Api_EngineRunning() && width >= 0 && height >= 0 && Api_CornersOk(x, y, srcX, srcY) &&
       Api_PointOk(width, height))
     r = DrawImagePart(x, y, srcX, srcY, width, height, graphHandle, transparencyFlag, 0);
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int DrawFourCornerImage(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
@@ -278,8 +261,7 @@ int DrawFourCornerImage(int x1, int y1, int x2, int y2, int x3, int y3, int x4, 
   if (Api_EngineRunning() && Api_CornersOk(x1, y1, x2, y2) && Api_CornersOk(x3, y3, x4, y4))
     r = DrawImageFourCorners((float)x1, (float)y1, (float)x2, (float)y2, (float)x3, (float)y3,
                              (float)x4, (float)y4, graphHandle, transparencyFlag);
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 /* Scales above this would only draw a graph far larger than any screen. */
@@ -306,8 +288,7 @@ int DrawRotatedImage(int centerX, int centerY, double scale, double angle, int g
   int r = Api_EngineRunning()
               ? Api_DrawRotated(centerX, centerY, scale, angle, graphHandle, transparencyFlag)
               : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 /* The white graph behind boxes, made again when it went with the graphics or
@@ -376,14 +357,12 @@ int DrawBox(int x1, int y1, int x2, int y2, unsigned int color, int fillFlag) {
   int r = -1;
   if (Api_EngineRunning() && Api_CornersOk(x1, y1, x2, y2))
     r = Api_DrawBox(x1, y1, x2, y2, color, fillFlag);
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int DrawPixel(int x, int y, unsigned int color) {
   EnterApiLock();
   int r = -1;
   if (Api_EngineRunning() && Api_PointOk(x, y)) r = Api_DrawBox(x, y, x + 1, y + 1, color, 1);
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }

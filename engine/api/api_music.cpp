@@ -9,50 +9,44 @@
 #include "api.h"
 #include "zemlo.h"
 
-static_assert(ZEMLO_PLAY_BACKGROUND == PLAY_TYPE_BACKGROUND && ZEMLO_PLAY_LOOP == PLAY_TYPE_LOOP,
-              "the public play types are the sound layer's");
-
 int LoadMusicFile(const char *path) {
-  if (!path) return -1;
   EnterApiLock();
-  int r = Api_EngineRunning() ? LoadMusicFromFile(path) : -1;
-  LeaveApiLock();
-  return r;
+  int r = Api_EngineRunning() && path ? LoadMusicFromFile(path) : -1;
+  return Api_Leave(r, __func__);
 }
 
 int LoadMusicFromMemory(const void *fileImage, int size) {
-  if (!fileImage || size <= 0) return -1;
   EnterApiLock();
-  int r = Api_EngineRunning() ? LoadMusicFromImage(fileImage, size) : -1;
-  LeaveApiLock();
-  return r;
+  int r = Api_EngineRunning() && fileImage && size > 0 ? LoadMusicFromImage(fileImage, size) : -1;
+  return Api_Leave(r, __func__);
 }
 
 int PlayMusic(int musicHandle, int playType, int loopStart) {
   EnterApiLock();
   int r = Api_EngineRunning() ? PlayMusicHandle(musicHandle, playType, loopStart) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 /* The calls that take a handle alone. */
-static int Api_MusicCall(int (*call)(int32_t), int musicHandle) {
+static int Api_MusicCall(int (*call)(int32_t), int musicHandle, const char *name) {
   EnterApiLock();
   int r = Api_EngineRunning() ? call(musicHandle) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, name);
 }
 
-int StopMusic(int musicHandle) { return Api_MusicCall(StopMusicHandle, musicHandle); }
-int PauseMusic(int musicHandle) { return Api_MusicCall(PauseMusicHandle, musicHandle); }
-int ResumeMusic(int musicHandle) { return Api_MusicCall(ResumeMusicHandle, musicHandle); }
-int GetMusicPosition(int musicHandle) { return Api_MusicCall(GetMusicHandlePosition, musicHandle); }
-int CheckMusicPlaying(int musicHandle) { return Api_MusicCall(IsMusicHandlePlaying, musicHandle); }
-int DeleteMusic(int musicHandle) { return Api_MusicCall(DeleteMusicHandle, musicHandle); }
+int StopMusic(int musicHandle) { return Api_MusicCall(StopMusicHandle, musicHandle, __func__); }
+int PauseMusic(int musicHandle) { return Api_MusicCall(PauseMusicHandle, musicHandle, __func__); }
+int ResumeMusic(int musicHandle) { return Api_MusicCall(ResumeMusicHandle, musicHandle, __func__); }
+int GetMusicPosition(int musicHandle) {
+  return Api_MusicCall(GetMusicHandlePosition, musicHandle, __func__);
+}
+int CheckMusicPlaying(int musicHandle) {
+  return Api_MusicCall(IsMusicHandlePlaying, musicHandle, __func__);
+}
+int DeleteMusic(int musicHandle) { return Api_MusicCall(DeleteMusicHandle, musicHandle, __func__); }
 
 int SetMusicVolume(int musicHandle, int volume) {
   EnterApiLock();
   int r = Api_EngineRunning() ? SetMusicHandleVolume(musicHandle, volume) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }

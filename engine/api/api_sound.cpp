@@ -9,15 +9,13 @@
 int CheckSoundPlaying(int soundHandle) {
   EnterApiLock();
   int r = Api_EngineRunning() ? IsSoundHandlePlaying(soundHandle) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int SetSoundVolume(int soundHandle, int volume) {
   EnterApiLock();
   int r = Api_EngineRunning() ? SetSoundHandleVolume(soundHandle, volume) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int DeleteSound(int soundHandle) {
@@ -26,6 +24,5 @@ int DeleteSound(int soundHandle) {
   /* PlaySoundFromFile keeps its last sound to itself. */
   if (Api_EngineRunning() && soundHandle != Sound.FileSoundHandle)
     r = DeleteSoundHandle(soundHandle);
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }

@@ -20,8 +20,7 @@ static int32_t Api_CreateFont(const char *face, int size, int thickness, int typ
 int CreateFontHandle(const char *face, int size, int thickness, int fontType) {
   EnterApiLock();
   int r = Api_EngineRunning() ? Api_CreateFont(face, size, thickness, fontType) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int DeleteFontHandle(int fontHandle) {
@@ -29,8 +28,7 @@ int DeleteFontHandle(int fontHandle) {
   int r = -1;
   /* The default font belongs to DrawTextAt. */
   if (Api_EngineRunning() && fontHandle != FontTable.DefaultFont) r = RemoveFont(fontHandle);
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int DrawFontTextAt(int x, int y, const char *text, unsigned int color, int fontHandle,
@@ -39,8 +37,7 @@ int DrawFontTextAt(int x, int y, const char *text, unsigned int color, int fontH
   int r = -1;
   if (Api_EngineRunning() && text && IsValidFont(fontHandle) && Api_PointOk(x, y))
     r = DrawTextWithFont(x, y, text, color, fontHandle, edgeColor, 0);
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 /* Nothing to draw is no failure, before start-up too. */
@@ -53,8 +50,7 @@ int DrawTextAt(int x, int y, const char *text, unsigned int color, unsigned int 
     UpdateDefaultFont();
     r = DrawTextWithFont(x, y, text, color, FontTable.DefaultFont, edgeColor, 0);
   }
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 /* The default font is made at once, so that a face the system lacks or a
@@ -76,8 +72,7 @@ static int Api_SetDefaultFont(int size, int thickness, int type) {
 int SetDefaultTextFont(int size, int thickness, int fontType) {
   EnterApiLock();
   int r = Api_EngineRunning() ? Api_SetDefaultFont(size, thickness, fontType) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 static int32_t Api_TextWidth(const char *text, int byteCount, int32_t font) {
@@ -94,13 +89,11 @@ static int32_t Api_TextWidth(const char *text, int byteCount, int32_t font) {
 int GetTextWidth(const char *text, int byteCount, int fontHandle) {
   EnterApiLock();
   int r = Api_EngineRunning() ? Api_TextWidth(text, byteCount, fontHandle) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int GetFontHandleSize(int fontHandle) {
   EnterApiLock();
   int r = Api_EngineRunning() ? QueryFontSize(fontHandle) : -1;
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }

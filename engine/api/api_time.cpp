@@ -17,8 +17,7 @@ int ReadFineClock(long long *microseconds) {
     *microseconds = (long long)GetMicroseconds();
     r = 0;
   }
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int GetLocalDate(int *year, int *month, int *day, int *hour, int *minute, int *second) {
@@ -35,8 +34,7 @@ int GetLocalDate(int *year, int *month, int *day, int *hour, int *minute, int *s
     if (second) *second = t.Second;
     r = 0;
   }
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int GetScreenState(int *width, int *height, int *colorBits) {
@@ -50,8 +48,7 @@ int GetScreenState(int *width, int *height, int *colorBits) {
     if (colorBits) *colorBits = GetTargetColorBits();
     r = 0;
   }
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 int GetColorRgb(unsigned int color, int *red, int *green, int *blue) {
@@ -66,6 +63,5 @@ int GetColorRgb(unsigned int color, int *red, int *green, int *blue) {
       if (blue) *blue = c[2];
     }
   }
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }

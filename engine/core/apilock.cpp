@@ -16,6 +16,8 @@
 
 #include <string.h>
 
+#include "error_text.h"
+
 ApiLockState ApiLock;
 volatile int QuitRequested;
 
@@ -103,7 +105,12 @@ static int ApiLock_Enter(int untilQuit) {
     Sys_LockMutex(ApiLock.guard);
     int taken = ApiLock_TryAcquire(me, &wait);
     Sys_UnlockMutex(ApiLock.guard);
-    if (taken) return 1;
+    if (taken) {
+      /* The outermost entry starts a public call: its log lines are the
+       * ones a failure reports (error_text.h). */
+      if (ApiLock.depth == 1) Err_BeginCall();
+      return 1;
+    }
     if (!wait) {
       Sys_Sleep(1);
       if (untilQuit && QuitRequested == 1) return 0;

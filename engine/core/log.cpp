@@ -17,6 +17,7 @@
 
 #include "apilock.h"
 #include "engine.h"
+#include "error_text.h"
 #include "memory.h"
 #include "sys.h"
 
@@ -102,6 +103,8 @@ static void Log_Append(const char *text, int length) {
 }
 
 int WriteLog(const char *text) {
+  /* The calling thread's error text is kept with the log off as well. */
+  Err_NoteLogText(text);
   if (Log.disabled || !StartFolder[0]) return -1;
   size_t length = strlen(text);
   /* Every LF may gain a CR: the copy needs twice the room. */

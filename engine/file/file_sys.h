@@ -58,6 +58,26 @@ void Sys_FileTimeToDateTime(uint64_t fileTime, DateTimeFields *out);
 int Sys_SetFileTimes(const char *path, uint64_t creation, uint64_t access, uint64_t write);
 int Sys_SetFileAttributes(const char *path, uint32_t attributes);
 
+/* Save data (save_file.cpp). These take Shift-JIS paths on every system:
+ * Win32 hands them to the wide-character calls as code page 932. */
+/* Creates or empties a file for writing, shared with nobody (remove a link
+ * under that name first: Windows would write through it). */
+SysFile *Sys_CreateFileToReplace(const char *path);
+/* Writes what the system still holds of the file to the disk; 0 or -1. */
+int Sys_FlushFile(SysFile *f);
+/* Renames from to to, replacing a file to in one step, through to the disk
+ * (MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+ * rename, then the folder flushed); 0 or -1. */
+int Sys_ReplaceFile(const char *from, const char *to);
+/* Deletes a file (a link itself, not what it names); 0 or -1. */
+int Sys_RemoveFile(const char *path);
+/* 1 when path is a symbolic link or another reparse point (a junction). */
+int Sys_IsLink(const char *path);
+/* Test seam, a full disk: from now on Sys_WriteFile writes at most bytes
+ * more in all (the part of a write that fits, then it fails as a full disk
+ * does); -1 lifts the limit. */
+void Sys_SetDiskSpaceLimit(int64_t bytes);
+
 /* 1 when file names on disk keep Shift-JIS bytes as they are: always on
  * Linux (names are bytes), on Windows only with the ANSI code page 932. */
 int Sys_DiskNamesKeepShiftJis(void);

@@ -172,13 +172,26 @@ int32_t Sys_ReadFile(SysFile *f, void *destination, uint32_t size) {
   return (int32_t)done;
 }
 
+/* Bytes the stand-in full disk still takes (Sys_SetDiskSpaceLimit); -1:
+ * no limit. */
+static int64_t sDiskSpaceLeft = -1;
+
+void Sys_SetDiskSpaceLimit(int64_t bytes) { sDiskSpaceLeft = bytes < 0 ? -1 : bytes; }
+
 int32_t Sys_WriteFile(SysFile *f, const void *source, uint32_t size) {
+  uint32_t fits = size;
+  if (sDiskSpaceLeft >= 0 && (int64_t)size > sDiskSpaceLeft) fits = (uint32_t)sDiskSpaceLeft;
   uint32_t done = 0;
-  while (done < size) {
-    ssize_t n = write(f->fd, (const char *)source + done, size - done);
+  while (done < fits) {
+    ssize_t n = write(f->fd, (const char *)source + done, fits - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return -1;
     done += (uint32_t)n;
+  }
+  if (sDiskSpaceLeft >= 0) sDiskSpaceLeft -= done;
+  if (done != size) {
+    errno = ENOSPC;
+    return -1;
   }
   return (int32_t)done;
 }
@@ -293,3 +306,47 @@ int Sys_MakeTempFileName(char *out, int size) {
 }
 
 int Sys_DiskNamesKeepShiftJis(void) { return 1; }
+
+/* ---- save data ------------------------------------------------------------ */
+
+/* A path to write: its folder as on disk (letter case resolved) and the
+ * name of a file already there that differs only in case, else the name as
+ * written - Windows would replace that file, not add a second one. */
+static std::string FSys_ResolveForWrite(const char *path) {
+  std::string s = FSys_Slashes(path);
+  const size_t cut = s.rfind('/');
+  std::string folder = cut == std::string::npos ? "" : FSys_Resolve(s.substr(0, cut).c_str());
+  std::string name = cut == std::string::npos ? s : s.substr(cut + 1), real;
+  if (FSys_FindNoCase(folder.empty() ? "." : folder, name, &real)) name = real;
+  return folder.empty() ? name : folder + "/" + name;
+}
+
+SysFile *Sys_CreateFileToReplace(const char *path) {
+  return FSys_Wrap(open(FSys_ResolveForWrite(path).c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+}
+
+int Sys_FlushFile(SysFile *f) { return fsync(f->fd) == 0 ? 0 : -1; }
+
+int Sys_ReplaceFile(const char *from, const char *to) {
+  const std::string target = FSys_ResolveForWrite(to);
+  if (rename(FSys_ResolveForWrite(from).c_str(), target.c_str()) != 0) return -1;
+  /* The rename itself reaches the disk with its folder. */
+  const size_t cut = target.rfind('/');
+  const std::string folder = cut == std::string::npos ? "." : target.substr(0, cut);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+  return 0;
+}
+
+int Sys_RemoveFile(const char *path) {
+  return unlink(FSys_ResolveForWrite(path).c_str()) == 0 ? 0 : -1;
+}
+
+int Sys_IsLink(const char *path) {
+  struct stat st;
+  return lstat(FSys_Resolve(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? 1 : 0;
+}

@@ -46,9 +46,22 @@ int32_t Sys_ReadFile(SysFile *f, void *destination, uint32_t size) {
   return (int32_t)n;
 }
 
+/* Bytes the stand-in full disk still takes (Sys_SetDiskSpaceLimit); -1:
+ * no limit. */
+static int64_t sDiskSpaceLeft = -1;
+
+void Sys_SetDiskSpaceLimit(int64_t bytes) { sDiskSpaceLeft = bytes < 0 ? -1 : bytes; }
+
 int32_t Sys_WriteFile(SysFile *f, const void *source, uint32_t size) {
+  uint32_t fits = size;
+  if (sDiskSpaceLeft >= 0 && (int64_t)size > sDiskSpaceLeft) fits = (uint32_t)sDiskSpaceLeft;
   DWORD n = 0;
-  if (!WriteFile((HANDLE)f, source, size, &n, NULL) || n != size) return -1;
+  if (!WriteFile((HANDLE)f, source, fits, &n, NULL)) return -1;
+  if (sDiskSpaceLeft >= 0) sDiskSpaceLeft -= n;
+  if (n != size) {
+    SetLastError(ERROR_DISK_FULL);
+    return -1;
+  }
   return (int32_t)n;
 }
 
@@ -140,3 +153,42 @@ int Sys_MakeTempFileName(char *out, int size) {
 }
 
 int Sys_DiskNamesKeepShiftJis(void) { return GetACP() == 932; }
+
+/* ---- save data: Shift-JIS paths through the wide-character calls --------- */
+
+enum { FSYS_SHIFT_JIS = 932 };
+
+/* The path in UTF-16; 0, or -1 for bytes that are no Shift-JIS or a path
+ * longer than MAX_PATH. */
+static int FSys_Wide(const char *path, wchar_t out[MAX_PATH]) {
+  return MultiByteToWideChar(FSYS_SHIFT_JIS, MB_ERR_INVALID_CHARS, path, -1, out, MAX_PATH) > 0
+             ? 0
+             : -1;
+}
+
+SysFile *Sys_CreateFileToReplace(const char *path) {
+  wchar_t w[MAX_PATH];
+  if (FSys_Wide(path, w) != 0) return NULL;
+  return FSys_Wrap(
+      CreateFileW(w, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL));
+}
+
+int Sys_FlushFile(SysFile *f) { return FlushFileBuffers((HANDLE)f) ? 0 : -1; }
+
+int Sys_ReplaceFile(const char *from, const char *to) {
+  wchar_t wf[MAX_PATH], wt[MAX_PATH];
+  if (FSys_Wide(from, wf) != 0 || FSys_Wide(to, wt) != 0) return -1;
+  return MoveFileExW(wf, wt, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : -1;
+}
+
+int Sys_RemoveFile(const char *path) {
+  wchar_t w[MAX_PATH];
+  return FSys_Wide(path, w) == 0 && DeleteFileW(w) ? 0 : -1;
+}
+
+int Sys_IsLink(const char *path) {
+  wchar_t w[MAX_PATH];
+  if (FSys_Wide(path, w) != 0) return 0;
+  const DWORD a = GetFileAttributesW(w);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) ? 1 : 0;
+}

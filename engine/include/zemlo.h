@@ -12,16 +12,31 @@
  * red, green and blue (0-255 each).
  *
  * Before InitializeEngine and after ShutdownEngine the settings of the
- * first group store their values, the time, input and message functions
- * answer, and the others draw, load and play nothing: the functions of the
- * draw state, graph, drawing, font, sound and file groups return -1.
+ * first group store their values, the time, input, message and error
+ * functions answer, and the others draw, load and play nothing: the
+ * functions of the draw state, graph, drawing, font, sound and file groups
+ * return -1.
  * A wrong or deleted handle, a null text, path or buffer and a negative
  * size give -1 as well; pointers that receive results may be null (that
  * result is then not written). Drawing coordinates lie within +-16777216.
- * docs/api.md has an example per group.
+ * GetLastErrorText tells why the thread's last failed call failed.
+ * The header serves C and C++ programs alike. docs/api.md has an example
+ * per group.
  */
 #ifndef ZEMLO_H
 #define ZEMLO_H
+
+/* The version of this header; GetEngineVersion gives the library's, which
+ * a program can compare with ZEMLO_VERSION. */
+#define ZEMLO_VERSION_MAJOR 1
+#define ZEMLO_VERSION_MINOR 0
+#define ZEMLO_VERSION_PATCH 0
+#define ZEMLO_VERSION \
+  (ZEMLO_VERSION_MAJOR * 10000 + ZEMLO_VERSION_MINOR * 100 + ZEMLO_VERSION_PATCH)
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 /* ---- Engine lifecycle and settings. The settings are made before InitializeEngine
  * and survive it. */
@@ -42,6 +57,23 @@ int ChangeWindowMode(int windowFlag);
  * and refresh rate in Hz; -1 keeps a value. 0 when that mode is in force,
  * -2 when the display fell back to 640 x 480 x 16, -1 when refused. */
 int SetScreenMode(int width, int height, int colorBits, int refreshRate);
+/* The library's version, ZEMLO_VERSION of the header it was built with
+ * (major x 10000 + minor x 100 + patch); also before InitializeEngine. */
+int GetEngineVersion(void);
+
+/* ---- Errors. */
+/* The reason the calling thread's last failed call failed: the line that
+ * call wrote to the log (also when the log is off), or, for a call refused
+ * without one (a wrong handle, a value out of range, the engine not
+ * started), a line naming the function. Shift-JIS, as DrawTextAt draws it;
+ * "" until a call of this thread fails; calls that succeed leave it as it
+ * is. Copies it into buffer, size bytes with the closing zero: a longer
+ * text is cut before the first character that does not fit whole. Returns
+ * the whole text's length in bytes (a result of size or more means it was
+ * cut; buffer null with size 0 asks only for the length), or -1 for a
+ * negative size or a null buffer with a size. Works before InitializeEngine
+ * too; never changes the text itself. */
+int GetLastErrorText(char *buffer, int size);
 
 /* ---- Messages and window. */
 /* Handles the window's messages; call it once a frame. 0, or -1 once the
@@ -284,8 +316,8 @@ int CheckMusicPlaying(int musicHandle);
 /* Deletes the music (stopping it and closing its file); 0, or -1. */
 int DeleteMusic(int musicHandle);
 
-/* ---- Reading files: disk files, or members of a ZPK archive that stands for a
- * folder of the path (DATA.ZPK for DATA\...). */
+/* ---- Files: reading disk files, or members of a ZPK archive that stands for
+ * a folder of the path (DATA.ZPK for DATA\...), and saving whole files. */
 /* Opens a file for reading; file handle, or -1. */
 int OpenFileToRead(const char *path);
 /* Reads up to size bytes into buffer; the number of bytes read (0 at the
@@ -303,5 +335,19 @@ int GetFileLength(int fileHandle);
 int IsFileAtEnd(int fileHandle);
 /* Closes the file; 0, or -1. */
 int CloseFileHandle(int fileHandle);
+/* Writes size bytes of data as the whole file path (save data), below the
+ * working folder: a relative path of folders that exist, separated by '\'
+ * or '/'. Refused with -1: absolute paths, drive letters, "..", ".", names
+ * ending in '.' or ' ', empty names, a trailing separator, device names
+ * (CON, NUL, COM1...), the characters : * ? " < > | and control codes,
+ * folders that are links, and folders read from an archive. The bytes go
+ * to a temporary file beside it first, which then takes the old file's
+ * place: a failed or cut-off write leaves the old file whole. 0, or -1
+ * (also before InitializeEngine). OpenFileToRead reads it back. */
+int SaveFileData(const char *path, const void *data, int size);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -16,6 +16,7 @@
 #include "../core/apilock.h"
 #include "../core/clock.h"
 #include "../core/engine.h"
+#include "../core/error_text.h"
 #include "../core/log.h"
 #include "../core/memory.h"
 #include "../core/sys.h"
@@ -140,11 +141,12 @@ static int Engine_Initialize(void) {
 int InitializeEngine(void) {
   EnterApiLock();
   int r = Engine_Initialize();
-  LeaveApiLock();
-  return r;
+  return Api_Leave(r, __func__);
 }
 
 static void Engine_Shutdown(void) {
+  /* A failed start's reason is the line that failed, not the shut-down's. */
+  Err_HoldCallText();
   EndingFlag = 1;
   Api_End();
   ShutdownDisplay();

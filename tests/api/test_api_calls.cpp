@@ -75,6 +75,22 @@ std::vector<Row> Table() {
        -1, -1},
       {"SetScreenMode", "negative width", [](Handles &) { return SetScreenMode(-5, 160, 16, 60); },
        -1, -1, -1},
+      {"GetEngineVersion", "the header's version", [](Handles &) { return GetEngineVersion(); },
+       ZEMLO_VERSION, ZEMLO_VERSION, ZEMLO_VERSION},
+
+      /* Errors. */
+      {"GetLastErrorText", "negative size",
+       [](Handles &h) { return GetLastErrorText(h.buffer, -1); }, -1, -1, -1},
+      {"GetLastErrorText", "null buffer with a size",
+       [](Handles &) { return GetLastErrorText(nullptr, 8); }, -1, -1, -1},
+      {"GetLastErrorText", "the length alone",
+       [](Handles &) { return GetLastErrorText(nullptr, 0); }, NONNEG, NONNEG, NONNEG},
+      {"GetLastErrorText", "a one-byte buffer gets its closing zero",
+       [](Handles &h) {
+         h.buffer[0] = 'x';
+         return GetLastErrorText(h.buffer, 1) >= 0 && h.buffer[0] == 0 ? 0 : -1;
+       },
+       0, 0, 0},
       {"ProcessMessage", "plain", [](Handles &) { return ProcessMessage(); }, ANY, 0, ANY},
       {"SetMouseCursorVisible", "shown", [](Handles &) { return SetMouseCursorVisible(1); }, 0, 0,
        0},
@@ -418,6 +434,16 @@ std::vector<Row> Table() {
        -1, -1, -1},
       {"CloseFileHandle", "wrong handle", [](Handles &) { return CloseFileHandle(WRONG_FILE); }, -1,
        -1, -1},
+      {"SaveFileData", "null path", [](Handles &h) { return SaveFileData(nullptr, h.buffer, 4); },
+       -1, -1, -1},
+      {"SaveFileData", "null data", [](Handles &) { return SaveFileData("saved.bin", nullptr, 4); },
+       -1, -1, -1},
+      {"SaveFileData", "negative size",
+       [](Handles &h) { return SaveFileData("saved.bin", h.buffer, -4); }, -1, -1, -1},
+      {"SaveFileData", "a path out of the working folder",
+       [](Handles &h) { return SaveFileData("..\\saved.bin", h.buffer, 4); }, -1, -1, -1},
+      {"SaveFileData", "valid", [](Handles &h) { return SaveFileData("saved.bin", h.buffer, 4); },
+       -1, 0, -1},
   };
 }
 

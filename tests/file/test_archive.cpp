@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "file/file_sys.h"
+#include "file/save_file.h"
 #include "file/zpk_format.h"
 #include "file_test_support.h"
 #include "test_support.h"
@@ -85,6 +86,21 @@ TEST_CASE("a folder backed by an archive is read from it, its neighbour from dis
         std::string::npos);
   CHECK(CountOpenInputFiles() == 0);
   Log.disabled = 1;
+}
+
+TEST_CASE("save data is not written into a folder that an archive stands for") {
+  FileLayerFixture fx("arc-save");
+  Sys_MakeFolder(fx.Path("DATA").c_str());
+  WriteArchive(fx.Path("DATA.ZPK"), BuildArchiveImage(SampleTree(), 1));
+  CHECK(File_SaveWholeFile("DATA\\save.dat", "x", 1) == -1);
+  CHECK(File_SaveWholeFile("data/Sub/save.dat", "x", 1) == -1);
+  CHECK(!FileExists(fx.Path("DATA/save.dat")));
+  CHECK(!FileExists(fx.Path("DATA/save.dat.zemlo-tmp")));
+  /* the lookup's reference is given back */
+  CHECK(GetArchiveReferenceCount(0) == 0);
+  /* beside the archive the disk is written as usual */
+  REQUIRE(File_SaveWholeFile("save.dat", "x", 1) == 0);
+  CHECK(ReadFileBytes(fx.Path("save.dat")) == "x");
 }
 
 TEST_CASE("names in an archive match without regard to ASCII case, Shift-JIS byte for byte") {
