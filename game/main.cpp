@@ -33,10 +33,10 @@ extern "C" int __stdcall WinMain(HINSTANCE__ *, HINSTANCE__ *, char *, int) {
   SetDrawTarget(ZEMLO_BACK_SCREEN);
   ClearDrawTarget();
   Main_Loading("Now Loading");
-  Game.CreditsMusic = LoadMusicFile("MUSIC\\BFI00002.lzs");
-  Game.MatchMusic = LoadMusicFile("MUSIC\\Z02BFI0008.lzs");
+  Game.CreditsMusic = LoadLzsMusicFile("MUSIC\\BFI00002.lzs");
+  Game.MatchMusic = LoadLzsMusicFile("MUSIC\\Z02BFI0008.lzs");
   Main_Loading("Now Loading.");
-  Game.TitleMusic = LoadMusicFile("MUSIC\\AYK00005.lzs");
+  Game.TitleMusic = LoadLzsMusicFile("MUSIC\\AYK00005.lzs");
   Main_Loading("Now Loading..");
   Game.Chime = LoadSoundFile("DATA\\chime2.wav", 3, -1);
   PlaySoundHandle(Game.TitleMusic, 3, 1);

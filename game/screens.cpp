@@ -34,7 +34,7 @@ enum {
 
 static const char kButtonSound[] = "MUSIC\\botan.wav";
 
-int LoadMusicFile(const char *path) {
+int LoadLzsMusicFile(const char *path) {
   FILE *file = fopen(path, "rb");
   if (!file) {
     printf("    File open Error!!\n");

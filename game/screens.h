@@ -16,7 +16,7 @@ extern GameStateRecord Game;
 
 /* Opens an ".lzs" music file and loads it; -1 when it is missing (with a
  * line on standard output) or damaged. */
-int LoadMusicFile(const char *path);
+int LoadLzsMusicFile(const char *path);
 
 int RunTitleScreen(void);
 int PlayMatch(void);

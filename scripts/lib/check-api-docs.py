@@ -1,14 +1,20 @@
 #!/usr/bin/env python3
-"""Checks docs/api.md against the public header: every function zemlo.h
-declares has a table row in the reference ("| `Name` | ..."), and every
-row names a function the header declares.
+"""Checks what describes the public header against it:
+- docs/api.md has a table row for every function zemlo.h declares
+  ("| `Name` | ..."), and every row names a function the header declares;
+- the README's count of public functions ("the whole interface: N
+  functions") is the header's;
+- every constant zemlo.h defines (#define ZEMLO_...) is tied to the
+  engine's own value in engine/api/api_constants*.cpp.
 
-usage: check-api-docs.py [--header FILE] [--docs FILE]
+usage: check-api-docs.py [--header FILE] [--docs FILE] [--readme FILE]
+                         [--constants FILE ...]
 
-Prints one line per missing or stray entry and exits 1 when there is any;
-prints a one-line summary and exits 0 otherwise.
+Prints one line per problem and exits 1 when there is any; prints a
+one-line summary and exits 0 otherwise.
 """
 import argparse
+import glob
 import os
 import re
 import sys
@@ -16,28 +22,52 @@ import sys
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 DECLARATION = re.compile(r"^(?:unsigned )?int ([A-Za-z0-9_]+)\(", re.M)
 ROW = re.compile(r"^\| `([A-Za-z0-9_]+)` \|", re.M)
+COUNT = re.compile(r"the whole interface: (\d+) functions")
+CONSTANT = re.compile(r"^#define (ZEMLO_[A-Z0-9_]+)", re.M)
+GUARD = "ZEMLO_H"
+
+
+def read(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--header", default=os.path.join(ROOT, "engine", "include", "zemlo.h"))
     parser.add_argument("--docs", default=os.path.join(ROOT, "docs", "api.md"))
+    parser.add_argument("--readme", default=os.path.join(ROOT, "README.md"))
+    parser.add_argument("--constants", nargs="*",
+                        default=sorted(glob.glob(os.path.join(ROOT, "engine", "api",
+                                                              "api_constants*.cpp"))))
     args = parser.parse_args()
-    with open(args.header, encoding="utf-8") as f:
-        declared = DECLARATION.findall(f.read())
-    with open(args.docs, encoding="utf-8") as f:
-        rows = ROW.findall(f.read())
+    header = read(args.header)
+    declared = DECLARATION.findall(header)
+    rows = ROW.findall(read(args.docs))
     problems = [f"{name}: declared in zemlo.h, no entry in {os.path.basename(args.docs)}"
                 for name in declared if name not in rows]
     problems += [f"{name}: documented, not declared in zemlo.h" for name in rows
                  if name not in declared]
     problems += [f"{name}: documented twice" for name in sorted(set(rows))
                  if rows.count(name) > 1]
+
+    counts = COUNT.findall(read(args.readme))
+    if not counts:
+        problems.append("README: no \"the whole interface: N functions\"")
+    problems += [f"README: says {n} functions, zemlo.h declares {len(declared)}"
+                 for n in counts if int(n) != len(declared)]
+
+    tied = "\n".join(read(path) for path in args.constants)
+    constants = [c for c in CONSTANT.findall(header) if c != GUARD]
+    problems += [f"{name}: defined in zemlo.h, tied to no engine value in engine/api/api_constants*.cpp"
+                 for name in constants if not re.search(r"\b" + name + r"\b", tied)]
+
     for p in problems:
         print(p)
     if problems or not declared:
         return 1
-    print(f"api docs: all {len(declared)} public functions have an entry")
+    print(f"api docs: all {len(declared)} public functions have an entry and the README's count,"
+          f" all {len(constants)} constants are tied")
     return 0
 
 

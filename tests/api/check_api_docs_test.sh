@@ -1,19 +1,31 @@
 #!/usr/bin/env bash
 # The reference check passes on the tree, and fails on a copy of the header
-# with a function the reference does not list, and on a reference row for a
-# function the header lacks.
+# with a function the reference does not list, on a reference row for a
+# function the header lacks, on a README whose count of functions is not
+# the header's, and on a header constant that no static_assert ties to the
+# engine's value.
 set -u
 ROOT=$1
 CHECK="$ROOT/scripts/lib/check-api-docs.py"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 "$CHECK" || exit 1
+# expect_report ARGS... -- LINE: the check fails and prints LINE.
+expect_report() {
+  local args=() line
+  while [ "$1" != "--" ]; do args+=("$1"); shift; done
+  line=$2
+  out=$(python3 "$CHECK" "${args[@]}") && { echo "FAIL: passed with ${args[*]}"; exit 1; }
+  echo "$out" | grep -qF -- "$line" || { echo "FAIL: unexpected report: $out"; exit 1; }
+}
 sed 's/^#endif$/int DrawUndocumented(int x);\n#endif/' "$ROOT/engine/include/zemlo.h" >"$work/zemlo.h"
-out=$(python3 "$CHECK" --header "$work/zemlo.h") && { echo "FAIL: an undocumented function passed"; exit 1; }
-echo "$out" | grep -q '^DrawUndocumented: declared in zemlo.h, no entry' ||
-  { echo "FAIL: unexpected report: $out"; exit 1; }
+expect_report --header "$work/zemlo.h" -- "DrawUndocumented: declared in zemlo.h, no entry"
 { cat "$ROOT/docs/api.md"; printf '\n| `DrawNothing` | gone |\n'; } >"$work/api.md"
-out=$(python3 "$CHECK" --docs "$work/api.md") && { echo "FAIL: a stray entry passed"; exit 1; }
-echo "$out" | grep -q '^DrawNothing: documented, not declared' ||
-  { echo "FAIL: unexpected report: $out"; exit 1; }
-echo "api docs check: passes on the tree, catches both kinds of drift"
+expect_report --docs "$work/api.md" -- "DrawNothing: documented, not declared"
+sed -E 's/the whole interface: [0-9]+ functions/the whole interface: 7 functions/' \
+  "$ROOT/README.md" >"$work/README.md"
+expect_report --readme "$work/README.md" -- "README: says 7 functions, zemlo.h declares"
+sed 's/^#define ZEMLO_KEY_ESCAPE 0x01$/&\n#define ZEMLO_KEY_TAB 0x0F/' \
+  "$ROOT/engine/include/zemlo.h" >"$work/zemlo.h"
+expect_report --header "$work/zemlo.h" -- "ZEMLO_KEY_TAB: defined in zemlo.h, tied to no engine value"
+echo "api docs check: passes on the tree, catches each kind of drift"

@@ -8,6 +8,7 @@
 #include <doctest/doctest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
@@ -20,6 +21,9 @@
 #include "core/log.h"
 #include "core/sys.h"
 #include "file/file_sys.h"
+#ifdef _WIN32
+#include "window/window.h"
+#endif
 #include "test_support.h"
 #include "zemlo.h"
 
@@ -51,6 +55,7 @@ struct Engine {
     Sys_GetWorkingFolder(previous, sizeof(previous));
     Sys_SetWorkingFolder(folder.c_str());
     SetLogOutputEnabled(log);
+    ChangeWindowMode(1);
     REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
     REQUIRE(InitializeEngine() == 0);
   }
@@ -134,6 +139,7 @@ TEST_CASE("calls that succeed leave the text; the next failure replaces it") {
   {
     /* A start that writes many lines to the log is no failure. */
     SetLogOutputEnabled(1);
+    ChangeWindowMode(1);
     REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
     REQUIRE(InitializeEngine() == 0);
     CHECK(LogLines(folder).size() > 5);
@@ -198,23 +204,31 @@ TEST_CASE("a copy too long for the buffer is cut before a character that does no
 
 #ifdef _WIN32
 TEST_CASE("a start refused as a second copy reports that, not its shut-down") {
-  const char *kClass = "ZemloErrorTextClash";
+  /* The engine keeps the window class of its first start: start once so
+   * that the class is known, then hold a window of that class. */
+  { Engine first(0, "errors-clash"); }
+  const std::string className = WindowState.ClassName;
+  REQUIRE(!className.empty());
   WNDCLASSA wc;
   memset(&wc, 0, sizeof(wc));
   wc.lpfnWndProc = DefWindowProcA;
   wc.hInstance = GetModuleHandleA(NULL);
-  wc.lpszClassName = kClass;
+  wc.lpszClassName = className.c_str();
   REQUIRE(RegisterClassA(&wc) != 0);
-  HWND clash =
-      CreateWindowA(kClass, "clash", WS_OVERLAPPED, 0, 0, 10, 10, NULL, NULL, wc.hInstance, NULL);
+  HWND clash = CreateWindowA(className.c_str(), "clash", WS_OVERLAPPED, 0, 0, 10, 10, NULL, NULL,
+                             wc.hInstance, NULL);
   REQUIRE(clash != NULL);
   SetLogOutputEnabled(0);
-  SetWindowTitleText(kClass);
+  ChangeWindowMode(1);
   CHECK(InitializeEngine() == -1);
-  CHECK(LastError() == "ソフトの二重起動検査... 二重起動されています、ソフトを終了します");
+  /* The log's line, which starts where the line before it left off. */
+  const std::string text = LastError(),
+                    reason = "ソフトの二重起動検査... 二重起動されています、ソフトを終了します";
+  CHECK(text.size() >= reason.size());
+  CHECK(text.compare(text.size() - std::min(text.size(), reason.size()), std::string::npos,
+                     reason) == 0);
   DestroyWindow(clash);
-  UnregisterClassA(kClass, wc.hInstance);
-  SetWindowTitleText(nullptr);
+  UnregisterClassA(className.c_str(), wc.hInstance);
   ShutdownEngine();
 }
 #endif

@@ -33,6 +33,7 @@ TEST_CASE("saved files read back whole, and a second save replaces the first") {
   Sys_GetWorkingFolder(previous, sizeof(previous));
   Sys_SetWorkingFolder(folder.c_str());
   SetLogOutputEnabled(0);
+  ChangeWindowMode(1);
   REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
   REQUIRE(InitializeEngine() == 0);
 
