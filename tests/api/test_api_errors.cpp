@@ -186,19 +186,23 @@ TEST_CASE("a copy too long for the buffer is cut before a character that does no
   CHECK(OpenFileToRead("missing.bin") == -1);
   const std::string full = LastError();
   REQUIRE(full.size() > 20);
+  /* where each character of the text starts, and its end */
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < full.size(); i += IsShiftJisLeadByte((unsigned char)full[i]) ? 2 : 1)
+    starts.push_back(i);
+  starts.push_back(full.size());
   for (int size = 1; size <= (int)full.size() + 2; size++) {
     CAPTURE(size);
     std::string buffer((size_t)size + 1, '#');
     CHECK(GetLastErrorText(&buffer[0], size) == (int)full.size());
     CHECK(buffer[(size_t)size] == '#'); /* nothing past size bytes */
     const std::string got(buffer.c_str());
-    REQUIRE(got.size() < (size_t)size);
     CHECK(full.compare(0, got.size(), got) == 0);
-    if (got.size() < full.size()) {
-      /* the next character did not fit whole */
-      const size_t next = IsShiftJisLeadByte((unsigned char)full[got.size()]) ? 2 : 1;
-      CHECK(got.size() + next > (size_t)size - 1);
-    }
+    /* the longest run of whole characters that fits with the zero */
+    size_t fits = 0;
+    for (size_t start : starts)
+      if (start <= (size_t)size - 1) fits = start;
+    CHECK(got.size() == fits);
   }
 }
 
