@@ -38,9 +38,11 @@ struct DrawStateRecord {
 #endif
 extern DrawStateRecord DrawState;
 
-/* What the draw state needs from the window, graphics-handle and device
- * layers. Each layer fills its entries when it starts; an empty entry means
- * the layer is absent (no waiting, every handle invalid, no device). */
+/* What the draw state needs from the window, the graph table and the devices
+ * behind it, kept apart so that the draw state can be tested alone. The
+ * graph table (graph.cpp) fills every entry when the graphics start and
+ * empties them at their end; an empty entry means no waiting, every handle
+ * invalid, no device. */
 struct DrawStateHooks {
   int (*IsApplicationActive)(void);
   int (*WaitWhileInactive)(void);

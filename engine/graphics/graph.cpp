@@ -35,6 +35,8 @@ static void Graph_BuildBlendRamp(int32_t handle, int32_t value1, int32_t value2)
   BuildBlendImageRamp(value1, value2);
 }
 
+static int Graph_IsApplicationActive(void) { return WindowState.Active ? 1 : 0; }
+
 static int Graph_Direct3DAvailable(void) {
   return GraphModule.Direct3DAvailable && GraphModule.TexturesWanted &&
          !DisplayState.SoftwareRenderMode;
@@ -85,6 +87,8 @@ int StartGraphics(void) {
   GraphModule.TexturesWanted = 1;
   GraphModule.AlphaTestDefault = 1;
   GraphModule.Started = 1;
+  DrawHooks.IsApplicationActive = Graph_IsApplicationActive;
+  DrawHooks.WaitWhileInactive = WaitWhileInactive;
   DrawHooks.IsGraphHandleValid = Graph_IsHandleValid;
   DrawHooks.BuildBlendImageRamp = Graph_BuildBlendRamp;
   DrawHooks.Direct3DAvailable = Graph_Direct3DAvailable;
@@ -112,6 +116,8 @@ int EndGraphics(void) {
   DeleteAllSurface2D();
   Graph_FreeTables();
   GraphModule.Started = 0;
+  DrawHooks.IsApplicationActive = NULL;
+  DrawHooks.WaitWhileInactive = NULL;
   DrawHooks.IsGraphHandleValid = NULL;
   DrawHooks.BuildBlendImageRamp = NULL;
   DrawHooks.Direct3DAvailable = NULL;
