@@ -227,6 +227,39 @@ struct DisplayTargetStore {
  * (null for the screens). 0, or -1 when the target has nothing the devices
  * can draw into. */
 int SelectDisplayTarget(int32_t target, const DisplayTargetStore *store);
+/* Reading the draw target back into textures (read_back.cpp). A piece is
+ * one texture of the graph that receives the pixels. */
+struct DisplayReadPiece {
+  void *Surface;                       /* the texture; null refuses the read */
+  const ColorFormat *Format;           /* its pixel layout */
+  int32_t DrawOffsetX, DrawOffsetY;    /* where the piece lies in the graph */
+  int32_t TextureX, TextureY;          /* where its pixels lie in the texture */
+  int32_t Width, Height;               /* the piece's size */
+  int32_t SurfaceWidth, SurfaceHeight; /* the texture's size */
+  uint32_t TransColor;                 /* the key turned into alpha 0 */
+};
+struct DisplayReadBack {
+  RectInt Rect; /* in draw-target coordinates */
+  int32_t OriginX,
+      OriginY; /* the target's origin on its surface (the display adds its own offset) */
+  int32_t TargetW, TargetH; /* the target's size */
+  int Desktop;              /* the front screen in a window: read from the desktop */
+  int Keyed;                /* textures without alpha (their own remembered method) */
+  int32_t GraphWidth, GraphHeight;
+  const DisplayReadPiece *Pieces;
+  int32_t PieceCount;
+  /* Called after a piece's pixels changed (its colour key is set again). */
+  void (*PieceDone)(void *context, int32_t index);
+  void *Context;
+  void *Target; /* filled by the display: the target's surface */
+};
+/* Copies Rect of the draw target into the pieces, by the method that worked
+ * last for this kind of texture or else by the first of five that works; 0
+ * (also when the target cannot be drawn on), or -1. */
+int Display_ReadTargetIntoTextures(DisplayReadBack *rb);
+/* No target selected yet: the front screen counts as the target until the
+ * next SelectDisplayTarget (nothing is done to the devices). */
+void Display_ForgetTarget(void);
 int ClearDisplayTarget(void);
 int WaitVerticalBlanks(int count);
 int ReadScreenToPrimaryMemImg(void);

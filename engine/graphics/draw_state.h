@@ -1,8 +1,9 @@
 /*
- * draw_state.h - the engine-wide draw state: target, draw area, blend mode
- * and value, bright colour, blend graph and filter mode.
+ * draw_state.h - the engine-wide draw state: draw area, blend mode and
+ * value, bright colour, blend graph and filter mode (the draw target is
+ * the display's, read through GetDrawTarget).
  *
- * Target, window rectangle, draw area, requested area, the area-empty flag
+ * Window rectangle, draw area, requested area, the area-empty flag
  * and the target size are written only by the drawing front-end
  * (SetDrawTarget, SetClipArea); the devices read the rest when they draw.
  */
@@ -14,8 +15,9 @@
 #include "../display/display.h"
 #include "../render/draw_params.h"
 
+/* The draw target itself has one home, the display's record (the devices
+ * draw into it): GetDrawTarget reads it. */
 struct DrawStateRecord {
-  int32_t Target;
   RectInt WindowRect;
   RectInt DrawArea;
   RectFloat DrawAreaF;

@@ -490,7 +490,7 @@ int DrawTextWithFont(int32_t x, int32_t y, const char *text, uint32_t colour, in
   if (!f) return WriteLog("フォントハンドル値が異常です\n");
   if (DrawHooks.WaitWhileInactive) DrawHooks.WaitWhileInactive();
   int textured = DrawHooks.Direct3DAvailable && DrawHooks.Direct3DAvailable();
-  int frontSoftware = DisplayState.SoftwareRenderMode && DrawState.Target == DRAW_TARGET_FRONT;
+  int frontSoftware = DisplayState.SoftwareRenderMode && GetDrawTarget() == DRAW_TARGET_FRONT;
   RectInt box = {x, y, DrawState.DrawArea.Right, y + f->Size + TEXT_BOX_EXTRA};
   if ((DrawState.BlendMode == BLEND_SUBTRACT && textured) || frontSoftware) {
     if (x >= DrawState.DrawArea.Right) return 0;
