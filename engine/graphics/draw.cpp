@@ -18,7 +18,6 @@
 #include <string.h>
 
 #include "../core/log.h"
-#include "../display/direct3d.h"
 #include "../display/display.h"
 #include "surface2d.h"
 #include "../window/window.h"
@@ -115,9 +114,9 @@ static void Draw_SetView(int32_t w, int32_t h) {
   const float xScale = yScale * (float)h / (float)w;
   const float q = zf / (zf - zn);
   const float projection[16] = {xScale, 0, 0, 0, 0, yScale, 0, 0, 0, 0, q, 1, 0, 0, -q * zn, 0};
-  SetDeviceTransform(D3DSYS_TRANSFORM_WORLD, world);
-  SetDeviceTransform(D3DSYS_TRANSFORM_VIEW, view);
-  SetDeviceTransform(D3DSYS_TRANSFORM_PROJECTION, projection);
+  SetDeviceTransform(DISPLAY_TRANSFORM_WORLD, world);
+  SetDeviceTransform(DISPLAY_TRANSFORM_VIEW, view);
+  SetDeviceTransform(DISPLAY_TRANSFORM_PROJECTION, projection);
 }
 
 /* ---- draw area and target ------------------------------------------------ */

@@ -19,7 +19,7 @@
 #include "../core/log.h"
 #include "draw_state.h"
 #include "../display/display.h"
-#include "../display/display_surface.h"
+#include "../display/store.h"
 #include "../render/transfer.h"
 #include "surface2d.h"
 

@@ -23,7 +23,7 @@
 
 #include "../core/log.h"
 #include "../display/display.h"
-#include "../display/display_surface.h"
+#include "../display/store.h"
 #include "../render/transfer.h"
 #include "draw_state.h"
 #include "graph.h"

@@ -21,7 +21,6 @@
 #include "../core/engine.h"
 #include "../core/log.h"
 #include "../core/memory.h"
-#include "../display/direct3d.h"
 #include "../display/display.h"
 #include "graph.h"
 #include "surface2d.h"
@@ -397,7 +396,7 @@ int DrawTextTextured(int32_t x, int32_t y, const char *text, uint32_t colour, in
   FontRecord *f = GetFontRecord(handle);
   if (!f) return -1;
   if (!f->TextureCache) return DrawTextPlain(x, y, text, colour, handle, edgeColour, vertical);
-  if (!D3D_CurrentRecord()) return -1; /* no device at the moment (being rebuilt) */
+  if (!Display_Direct3DDeviceReady()) return -1; /* no device at the moment (being rebuilt) */
   if (CreateFontCaches(handle) != 0) return -1;
   if (RenderText(1, x, y, 0, 1.0, 1.0, text, colour, nullptr, &DrawState.DrawArea, 0, handle,
                  edgeColour, -1, vertical, nullptr) < 0)

@@ -22,9 +22,8 @@
 #include "../core/handle_table.h"
 #include "../core/log.h"
 #include "../core/memory.h"
-#include "../display/d3d_sys.h"
 #include "../display/display.h"
-#include "../display/display_surface.h"
+#include "../display/store.h"
 #include "../render/transfer.h"
 #include "../window/window.h"
 #include "draw_state.h"
@@ -53,7 +52,7 @@ int32_t TexturePieceCount(void) { return TexPieces.Table.UsedCount; }
 
 int32_t SplitTextureSizes(int32_t n, int renderTarget, int32_t *sizes, int32_t max) {
   if (n <= 0 || max < 1) return 0;
-  const int32_t m = (int32_t)Direct3DState.MinTextureSize;
+  const int32_t m = (int32_t)GetMinTextureSize();
   const int32_t maxSize = (int32_t)GetMaxTextureSize();
   int32_t screenW;
   GetScreenSize(&screenW, NULL);
@@ -187,7 +186,7 @@ int CreateTexturePieces(GraphRecord *graph) {
   for (int32_t r = 0, y = 0; r < nr; y += rows[r++])
     for (int32_t c = 0, x = 0; c < nc; x += columns[c++])
       pieces[count++] = TexPieceRect{x, y, columns[c], rows[r]};
-  if (Direct3DState.Device.TextureCaps & D3DSYS_TEXTURECAPS_SQUAREONLY) {
+  if (Display_TexturesSquareOnly()) {
     const int32_t oblong = count;
     for (int32_t i = 0; i < oblong; i++) {
       TexPieceRect *p = &pieces[i];
@@ -292,7 +291,7 @@ int TransferImageToTexture(const GraphImage *image, const GraphImage *alpha, con
     DispSurf_Unlock(work, &dest);
     DispSurf_Restore(s->Surface);
     const int32_t rect[4] = {x, y, x + w, y + h};
-    if (D3DSys_Load(s->Surface, x, y, work, rect) != 0)
+    if (DispSurf_LoadTexture(s->Surface, x, y, work, rect) != 0)
       ExitWithError(
           "作業用テクスチャサーフェスから描画用テクスチャサーフェスへの画像転送に失敗しました");
     DispSurf_Release(work);
