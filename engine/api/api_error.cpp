@@ -34,7 +34,7 @@ int GetLastErrorText(char *buffer, int size) {
   if (size < 0 || (!buffer && size > 0)) return -1;
   EnterApiLock();
   const int r = Err_CopyText(buffer, size);
-  LeaveApiLock();
+  LeaveApiLock(); /* reading the text never changes it */
   return r;
 }
 

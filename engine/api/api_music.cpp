@@ -17,7 +17,8 @@ int LoadMusicFile(const char *path) {
 
 int LoadMusicFromMemory(const void *fileImage, int size) {
   EnterApiLock();
-  int r = Api_EngineRunning() && fileImage && size > 0 ? LoadMusicFromImage(fileImage, size) : -1;
+  int r = Api_EngineRunning() && Api_BytesOk(fileImage, size) ? LoadMusicFromImage(fileImage, size)
+                                                              : -1;
   return Api_Leave(r, __func__);
 }
 

@@ -7,9 +7,6 @@
 #include <stdint.h>
 
 #include "sys.h"
-/* Every public function takes this lock: with the public header here, each
- * of their definitions has the header's C linkage, wherever it lives. */
-#include "zemlo.h"
 
 enum { API_LOCK_QUEUE_SIZE = 4096 };
 #define API_LOCK_NO_OWNER 0xFFFFFFFFu

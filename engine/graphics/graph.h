@@ -95,6 +95,26 @@ int SetSystemMemoryMode(int flag);
 int SetGraphTransColor(uint32_t rgb);
 uint32_t GetGraphTransColor(void);
 
+/* How a new graph is made. The module's settings (SetTexturesWanted,
+ * SetDrawTargetMode, SetSystemMemoryMode, the forced depth and the alpha-test
+ * default) are the defaults; a caller that wants something else for one
+ * graph passes its own options instead of switching the settings around the
+ * call. A null options pointer means the defaults. */
+struct GraphMakeOptions {
+  int TexturesWanted;  /* the graph may become a texture */
+  int ForcedColorBits; /* 0: the target depth (32 for alpha textures) */
+  int DrawTarget;      /* made to be drawn into */
+  int SystemMemory;    /* a 2D graph keeps its pixels in system memory */
+  int AlphaTest;       /* the AlphaTestFlag of a graph that is no draw target */
+};
+void Graph_DefaultOptions(GraphMakeOptions *options);
+int32_t Graph_AddEntry(int32_t width, int32_t height, int textureWanted, GraphRecord **record,
+                       int alpha, int palette, const GraphMakeOptions *options);
+int32_t Graph_Create(int32_t width, int32_t height, int textureWanted, int alpha, int palette,
+                     const GraphMakeOptions *options);
+int32_t Graph_BuildFromImage(GraphImage *image, GraphImage *alpha, int textureWanted,
+                             const GraphMakeOptions *options);
+
 /* Graphs. */
 int32_t LoadImageToGraph(const char *path, int noTexture);
 int32_t AddGraphEntry(int32_t width, int32_t height, int textureWanted, GraphRecord **record,
@@ -128,8 +148,19 @@ int FillGraphColor(int32_t handle, int red, int green, int blue, int alpha);
 int CopyTargetToGraph(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t handle, int flag);
 int SetGraphReloadHandler(GraphReloadHandler handler);
 int FlagGraphsForReload(void);
+/* Graphs the program makes (graph_code.cpp). A cleared graph that can be a
+ * draw target; a graph from an image or from 0xAARRGGBB pixels (alpha kept
+ * or dropped), a texture where Direct3D draws, else a software image. */
+int32_t Graph_MakeBlank(int32_t width, int32_t height);
+int32_t Graph_MakeFromImage(GraphImage *image);
+int32_t Graph_MakeFromPixels(int32_t width, int32_t height, const uint32_t *pixels, int alpha);
+/* Removes the graph; a removed draw target gives way to the back screen and
+ * a removed blend graph to none. */
+int Graph_Delete(int32_t graph);
+/* Copies the draw target's pixels at (x, y) into the whole graph. */
+int Graph_CaptureTarget(int32_t x, int32_t y, int32_t graph);
 /* The game's function called after graphs were reloaded (null: none). */
-void SetGraphRestoreCallbackInternal(void (*callback)(void));
+void Graph_SetRestoreCallback(void (*callback)(void));
 int ReloadGraphsFromFiles(void);
 
 /* The DirectDraw objects of every 2D store are released around a display

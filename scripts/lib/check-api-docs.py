@@ -2,13 +2,12 @@
 """Checks what describes the public header against it:
 - docs/api.md has a table row for every function zemlo.h declares
   ("| `Name` | ..."), and every row names a function the header declares;
-- the README's count of public functions ("the whole interface: N
-  functions") is the header's;
 - every constant zemlo.h defines (#define ZEMLO_...) is tied to the
   engine's own value in engine/api/api_constants*.cpp.
 
-usage: check-api-docs.py [--header FILE] [--docs FILE] [--readme FILE]
-                         [--constants FILE ...]
+usage: check-api-docs.py [--header FILE] [--docs FILE] [--constants FILE ...]
+
+(The README's count of the functions is checked by check-front-door.py.)
 
 Prints one line per problem and exits 1 when there is any; prints a
 one-line summary and exits 0 otherwise.
@@ -22,7 +21,6 @@ import sys
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 DECLARATION = re.compile(r"^(?:unsigned )?int ([A-Za-z0-9_]+)\(", re.M)
 ROW = re.compile(r"^\| `([A-Za-z0-9_]+)` \|", re.M)
-COUNT = re.compile(r"the whole interface: (\d+) functions")
 CONSTANT = re.compile(r"^#define (ZEMLO_[A-Z0-9_]+)", re.M)
 GUARD = "ZEMLO_H"
 
@@ -36,7 +34,6 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--header", default=os.path.join(ROOT, "engine", "include", "zemlo.h"))
     parser.add_argument("--docs", default=os.path.join(ROOT, "docs", "api.md"))
-    parser.add_argument("--readme", default=os.path.join(ROOT, "README.md"))
     parser.add_argument("--constants", nargs="*",
                         default=sorted(glob.glob(os.path.join(ROOT, "engine", "api",
                                                               "api_constants*.cpp"))))
@@ -51,12 +48,6 @@ def main():
     problems += [f"{name}: documented twice" for name in sorted(set(rows))
                  if rows.count(name) > 1]
 
-    counts = COUNT.findall(read(args.readme))
-    if not counts:
-        problems.append("README: no \"the whole interface: N functions\"")
-    problems += [f"README: says {n} functions, zemlo.h declares {len(declared)}"
-                 for n in counts if int(n) != len(declared)]
-
     tied = "\n".join(read(path) for path in args.constants)
     constants = [c for c in CONSTANT.findall(header) if c != GUARD]
     problems += [f"{name}: defined in zemlo.h, tied to no engine value in engine/api/api_constants*.cpp"
@@ -66,7 +57,7 @@ def main():
         print(p)
     if problems or not declared:
         return 1
-    print(f"api docs: all {len(declared)} public functions have an entry and the README's count,"
+    print(f"api docs: all {len(declared)} public functions have an entry,"
           f" all {len(constants)} constants are tied")
     return 0
 

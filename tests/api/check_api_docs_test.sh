@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The reference check passes on the tree, and fails on a copy of the header
 # with a function the reference does not list, on a reference row for a
-# function the header lacks, on a README whose count of functions is not
-# the header's, and on a header constant that no static_assert ties to the
-# engine's value.
+# function the header lacks, and on a header constant that no static_assert
+# ties to the engine's value.
 set -u
 ROOT=$1
 CHECK="$ROOT/scripts/lib/check-api-docs.py"
@@ -22,9 +21,6 @@ sed 's/^#endif$/int DrawUndocumented(int x);\n#endif/' "$ROOT/engine/include/zem
 expect_report --header "$work/zemlo.h" -- "DrawUndocumented: declared in zemlo.h, no entry"
 { cat "$ROOT/docs/api.md"; printf '\n| `DrawNothing` | gone |\n'; } >"$work/api.md"
 expect_report --docs "$work/api.md" -- "DrawNothing: documented, not declared"
-sed -E 's/the whole interface: [0-9]+ functions/the whole interface: 7 functions/' \
-  "$ROOT/README.md" >"$work/README.md"
-expect_report --readme "$work/README.md" -- "README: says 7 functions, zemlo.h declares"
 sed 's/^#define ZEMLO_KEY_ESCAPE 0x01$/&\n#define ZEMLO_KEY_TAB 0x0F/' \
   "$ROOT/engine/include/zemlo.h" >"$work/zemlo.h"
 expect_report --header "$work/zemlo.h" -- "ZEMLO_KEY_TAB: defined in zemlo.h, tied to no engine value"

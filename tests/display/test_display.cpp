@@ -48,7 +48,7 @@ TEST_CASE("MakeColor and GetColorComponents in software mode") {
       SetFormatFromMasks(&DisplayState.ScreenFormat, 16, 0xF800, 0x07E0, 0x001F, 0);
     else
       SetFormatFromMasks(&DisplayState.ScreenFormat, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-    uint32_t v = MakeColorInternal(c.r, c.g, c.b);
+    uint32_t v = Display_MakeColor(c.r, c.g, c.b);
     CHECK(v == c.value);
     int r, g, b;
     CHECK(GetColorComponents(v, &r, &g, &b) == 0);
@@ -134,7 +134,7 @@ TEST_CASE("start-up falls back to software mode and makes 16-bit screens") {
   CHECK(DisplayState.BackMemImg.Height == 160);
   CHECK(DisplayState.BackMemImg.PixelType == MEMIMG_RGB16);
   CHECK(DisplayState.RefreshHz == ASSUMED_REFRESH_HZ);
-  CHECK(DrawState.Target == DRAW_TARGET_FRONT);
+  CHECK(GetDrawTarget() == DRAW_TARGET_FRONT);
   std::vector<std::string> lines = LogLines(e.folder);
   CHECK(HasLine(lines, "T:ソフトウエアレンダリングモードに変更します"));
   CHECK(HasLine(lines, "T:DirectDraw 関連の初期化は正常に終了しました"));
@@ -242,7 +242,7 @@ TEST_CASE("drawing checks: empty area, removed graphs, target sizes") {
   CHECK(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
   CHECK(DrawState.DrawArea.Right == 50);
   CHECK(SetDrawTarget(0x7FFF) == -1); /* no graph there */
-  CHECK(DrawState.Target == ZEMLO_BACK_SCREEN);
+  CHECK(GetDrawTarget() == ZEMLO_BACK_SCREEN);
 
   CHECK(DrawImage(10, 10, ring, 0) == 0);
   CHECK(pixel(10 + 20, 10 + 2) != 0); /* on the ring */
