@@ -5,7 +5,9 @@
  * Each must give its documented result and nothing else: no crash, no
  * sanitizer report. The header itself is read so that a function added
  * without a row here fails the test. Valid calls sit in the same table, so
- * a layer that refused everything would fail too.
+ * a layer that refused everything would fail too. Every call that fails
+ * leaves a reason for GetLastErrorText, and every call that succeeds leaves
+ * the reason before it as it was.
  */
 #include <doctest/doctest.h>
 #include <limits.h>
@@ -22,6 +24,7 @@
 #include "api/api.h"
 #include "core/sys.h"
 #include "core/engine.h"
+#include "core/error_text.h"
 #include "test_support.h"
 #include "zemlo.h"
 
@@ -460,10 +463,25 @@ std::set<std::string> HeaderFunctions() {
   return names;
 }
 
+/* The calling thread's error text. */
+std::string LastError() {
+  char text[ERR_TEXT_SIZE];
+  GetLastErrorText(text, (int)sizeof(text));
+  return text;
+}
+
+/* Functions whose -1 is an answer, not a failure (a button down, a closed
+ * window, a colour or a tick count), and the reader of the text itself. */
+const std::set<std::string> kNoReason = {"CheckAnyInput", "ProcessMessage", "MakeColor",
+                                         "GetTickMilliseconds", "GetLastErrorText"};
+
 void RunPhase(std::vector<Row> &rows, Handles &h, int Row::*expected, const char *phase) {
+  const char *const marker = "(the reason before the call)";
   for (Row &r : rows) {
     const int want = r.*expected;
     if (want == SKIP) continue;
+    Err_BeginCall();
+    Err_RecordFailure(marker);
     const int got = r.call(h);
     const std::string call = std::string(phase) + ": " + r.function + " (" + r.what + ")";
     CAPTURE(call);
@@ -471,6 +489,13 @@ void RunPhase(std::vector<Row> &rows, Handles &h, int Row::*expected, const char
       CHECK(got >= 0);
     else if (want != ANY)
       CHECK(got == want);
+    if (kNoReason.count(r.function)) continue;
+    const std::string reason = LastError();
+    CAPTURE(reason);
+    if (got == -1)
+      CHECK(reason != marker);
+    else
+      CHECK(reason == marker);
   }
 }
 
