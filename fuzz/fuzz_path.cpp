@@ -7,6 +7,9 @@
  * opening and reading a file and listing a folder, through a ZPK archive
  * (DATA.ZPK, and DISK\INNER.ZPK below a disk folder) or from disk.
  *
+ * Every path the save-data check lets through (File_SavePathProblem) must
+ * stay below each of those working folders once made full.
+ *
  * The input is up to four paths separated by newlines, each taken relative
  * to the private folder. The folder is made once (fuzz_folder.h), with an absolute name, so
  * the caller's working folder (and relative corpus paths) stay as they are.
@@ -24,6 +27,7 @@
 #include "file/archive.h"
 #include "file/file_sys.h"
 #include "file/input_file.h"
+#include "file/save_file.h"
 #include "fuzz_folder.h"
 #include "zpk/zpk_pack.h"
 
@@ -110,9 +114,17 @@ static void Fuzz_OnePath(const std::string &path) {
   char out[FILE_PATH_SIZE];
   static const char *const kFolders[] = {"C:\\GAME\\DATA", "C:\\", "\\\\SERVER\\SHARE", "/",
                                          "/home/\x95\x5c"};
+  const int saveable = File_SavePathProblem(path.c_str()) == NULL;
   for (const char *folder : kFolders) {
     if (File_MakeFullPathFrom(path.c_str(), folder, out) == 0 && strlen(out) >= FILE_PATH_SIZE)
       abort();
+    if (saveable && File_MakeFullPathFrom(path.c_str(), folder, out) == 0) {
+      /* the folder's own full form with its separator: that of "x" less the x */
+      char below[FILE_PATH_SIZE];
+      if (File_MakeFullPathFrom("x", folder, below) != 0) abort();
+      below[strlen(below) - 1] = 0;
+      if (strncmp(out, below, strlen(below)) != 0 || strlen(out) == strlen(below)) abort();
+    }
     if (MakeFullPathKeepCase(path.c_str(), out, folder) == 0 && strlen(out) >= FILE_PATH_SIZE)
       abort();
   }

@@ -67,7 +67,10 @@ const char *File_SavePathProblem(const char *path) {
   for (size_t i = 0; i <= length; i++) {
     const unsigned char c = (unsigned char)path[i];
     if (i < length && IsShiftJisLeadByte(c)) {
-      if (i + 1 >= length) return "Shift-JIS の文字が途中で切れています";
+      /* A second byte outside its range (a colon, a separator, the end)
+       * is no character: another reader would take it on its own. */
+      const unsigned char t = (unsigned char)path[i + 1];
+      if (t < 0x40 || t == 0x7F || t > 0xFC) return "Shift-JIS の文字が正しくありません";
       i++;
       continue;
     }

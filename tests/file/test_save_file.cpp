@@ -94,8 +94,10 @@ TEST_CASE("paths that leave the working folder or name no plain file are refused
       "save|.dat",
       "save\".dat",
       "save\t.dat",
-      "save\x83",   /* a lead byte without its second byte */
-      "\x83\x5c\\", /* ソ and a trailing separator */
+      "save\x83",      /* a lead byte without its second byte */
+      "\xE5:save.dat", /* a lead byte before a colon: a drive to other readers */
+      "\x83/save.dat", /* ... or before a separator */
+      "\x83\x5c\\",    /* ソ and a trailing separator */
   };
   const std::set<std::string> before = Entries(fx.folder);
   for (const char *path : refused) {
