@@ -34,13 +34,6 @@
 
 namespace {
 
-ColorFormat Format(int bits, uint32_t r, uint32_t g, uint32_t b) {
-  ColorFormat f;
-  memset(&f, 0, sizeof(f));
-  SetFormatFromMasks(&f, bits, r, g, b, 0);
-  return f;
-}
-
 /* The engine started headless over the stand-in device with this display
  * format; start-up chooses the mode afresh (software mode without
  * Direct3D). */
@@ -48,7 +41,7 @@ EngineOptions Hardware(const ColorFormat &f, int direct3d = 1, int window = 1, i
   EngineOptions o;
   o.Tag = "display-hw";
   o.Display = ENGINE_DISPLAY_CHOOSE;
-  o.StandIn = &f;
+  o.StandIn = f;
   o.StandInDirect3D = direct3d;
   o.Window = window;
   o.Bits = bits;
@@ -109,10 +102,10 @@ std::vector<uint32_t> ReadBackMemImg(void) {
 
 }  // namespace
 
-const ColorFormat kRgb565 = Format(16, 0xF800, 0x07E0, 0x001F);
-const ColorFormat kRgb555 = Format(16, 0x7C00, 0x03E0, 0x001F);
-const ColorFormat kXrgb8888 = Format(32, 0xFF0000, 0xFF00, 0xFF);
-const ColorFormat kXbgr8888 = Format(32, 0xFF, 0xFF00, 0xFF0000);
+const ColorFormat kRgb565 = DisplayFormat(16, 0xF800, 0x07E0, 0x001F);
+const ColorFormat kRgb555 = DisplayFormat(16, 0x7C00, 0x03E0, 0x001F);
+const ColorFormat kXrgb8888 = DisplayFormat(32, 0xFF0000, 0xFF00, 0xFF);
+const ColorFormat kXbgr8888 = DisplayFormat(32, 0xFF, 0xFF00, 0xFF0000);
 
 TEST_CASE("screen layouts fall into their classes") {
   CHECK(ScreenFormatClass(&kRgb565) == SCREEN_CLASS_RGB565);
@@ -132,7 +125,7 @@ TEST_CASE("texture format slots: choice, replacement and fill-in order") {
       {D3DSYS_PF_LUMINANCE, 0, 8, 0xFF, 0, 0, 0},
       {D3DSYS_PF_FOURCC, 0x31545844, 0, 0, 0, 0, 0},
   };
-  const ColorFormat screen = Format(16, 0xF800, 0x07E0, 0x001F);
+  const ColorFormat screen = DisplayFormat(16, 0xF800, 0x07E0, 0x001F);
   TextureFormatSlotRecord slots[TEXSLOT_COUNT];
   REQUIRE(ChooseTextureFormats(list, 8, &screen, slots) == 0);
   CHECK(slots[TEXSLOT_PLAIN16].Format.RedBitmask == 0xF800); /* the screen's layout won */
@@ -474,7 +467,7 @@ TEST_CASE("an 8-bit display: palette on the screens, kept through a rebuild, gon
   {
     /* No Direct3D device renders at 8 bits: start-up falls back to software
      * mode, where colours are pixel values again and no palette is left. */
-    EngineFixture e(Hardware(Format(8, 0, 0, 0), 1, 1, 8));
+    EngineFixture e(Hardware(DisplayFormat(8, 0, 0, 0), 1, 1, 8));
     CHECK(d->SoftwareRenderMode == 1);
     CHECK(d->Palette == nullptr);
     CHECK(MakeColor(255, 255, 255) == 0xFFFFFFFFu);

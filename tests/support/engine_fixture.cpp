@@ -14,6 +14,7 @@
 #include "engine_fixture.h"
 
 #include <doctest/doctest.h>
+#include <string.h>
 
 #include "core/engine.h"
 #include "core/sys.h"
@@ -45,11 +46,19 @@ static void Fixture_SetStandIn(const EngineOptions *o) {
   HeadlessD3DRecord *d3d = DispSys_HeadlessD3D();
   d3d->MaxTextureSize = o ? o->StandInMaxTexture : 0;
   d3d->TextureCaps = o ? o->StandInTextureCaps : 0;
-  DispSys_SetHeadlessDevice(o ? o->StandIn : nullptr, o ? o->StandInDirect3D : 0);
+  const int on = o && o->StandIn.ColorBitDepth != 0;
+  DispSys_SetHeadlessDevice(on ? &o->StandIn : nullptr, o ? o->StandInDirect3D : 0);
 #else
   /* Windows runs on the real device. */
-  if (o) REQUIRE(o->StandIn == nullptr);
+  if (o) REQUIRE(o->StandIn.ColorBitDepth == 0);
 #endif
+}
+
+ColorFormat DisplayFormat(int bits, uint32_t red, uint32_t green, uint32_t blue) {
+  ColorFormat f;
+  memset(&f, 0, sizeof(f));
+  SetFormatFromMasks(&f, bits, red, green, blue, 0);
+  return f;
 }
 
 /* ---- the fixture --------------------------------------------------------- */

@@ -18,8 +18,7 @@
 #include <string>
 
 #include "core/engine.h"
-
-struct ColorFormat;
+#include "render/color_format.h"
 
 /* How the display chooses between hardware and software mode. */
 enum EngineDisplay {
@@ -52,10 +51,10 @@ struct EngineOptions {
   const char *Title = nullptr;
   EngineDisplay Display = ENGINE_DISPLAY_AS_BEFORE;
   /* Native build only: the display's stand-in device with this display
-   * format (null: none, the display has no hardware mode), with or without
-   * Direct3D; the largest texture side and texture capability bits its
-   * Direct3D device reports (0: the stand-in's own). */
-  const ColorFormat *StandIn = nullptr;
+   * format (ColorBitDepth 0: none, the display has no hardware mode), with
+   * or without Direct3D; the largest texture side and texture capability
+   * bits its Direct3D device reports (0: the stand-in's own). */
+  ColorFormat StandIn = {};
   int StandInDirect3D = 1;
   uint32_t StandInMaxTexture = 0, StandInTextureCaps = 0;
   /* 0: graphs are not made as textures (the stand-in device draws nothing
@@ -64,6 +63,9 @@ struct EngineOptions {
   /* 1: drawing goes to the back screen once started. */
   int BackScreen = 0;
 };
+
+/* A display format from its bit count and colour masks (for StandIn). */
+ColorFormat DisplayFormat(int bits, uint32_t red, uint32_t green, uint32_t blue);
 
 /* Makes the folder, enters it, applies the options and starts the engine;
  * a failed start-up fails the test (and leaves nothing running). */
