@@ -11,6 +11,7 @@
 #include "core/apilock.h"
 #include "core/engine.h"
 #include "core/sys.h"
+#include "engine_fixture.h"
 #include "input/input.h"
 #include "input/input_sys.h"
 #include "test_support.h"
@@ -29,24 +30,25 @@ void SetVirtualKey(int vk, int down) {
   Sys_Sleep(2);
 }
 
-/* Runs the engine (log on) in a fresh folder with clean stand-in devices. */
-struct HeadlessEngine {
-  std::string folder;
-  char previous[FOLDER_TEXT_SIZE];
-  int initResult;
-  HeadlessEngine() {
-    InpPosix = InputPosixRecord();
-    folder = MakeTempFolder("input");
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    Sys_SetWorkingFolder(folder.c_str());
-    SetLogOutputEnabled(1);
-    initResult = InitializeEngine();
-  }
-  ~HeadlessEngine() {
-    ShutdownEngine();
-    Sys_SetWorkingFolder(previous);
-    InpPosix = InputPosixRecord();
-  }
+/* The input stand-ins cleared for a run and after it. */
+struct CleanStandIns {
+  CleanStandIns() { InpPosix = InputPosixRecord(); }
+  ~CleanStandIns() { InpPosix = InputPosixRecord(); }
+};
+
+/* The engine (log on, full screen, the screen mode left as it was) in a
+ * fresh folder. */
+EngineOptions Headless(const char *tag) {
+  EngineOptions o;
+  o.Tag = tag;
+  o.Window = 0;
+  o.Width = 0;
+  return o;
+}
+
+/* The engine run with clean stand-in devices. */
+struct HeadlessEngine : CleanStandIns, EngineFixture {
+  HeadlessEngine() : EngineFixture(Headless("input")) {}
 };
 
 bool Contains(const std::string &log, const char *text) {
@@ -60,7 +62,6 @@ TEST_CASE("start-up without DirectInput logs the fallback and polls eight pads")
   {
     HeadlessEngine e;
     folder = e.folder;
-    REQUIRE(e.initResult == 0);
     CHECK(InputState.NoDirectInput == 1);
     CHECK(InputState.DirectInput == INPUT_FALLBACK_MARKER);
     CHECK(InputState.PadCount == MAX_PADS);
@@ -84,26 +85,21 @@ TEST_CASE("start-up without DirectInput logs the fallback and polls eight pads")
 }
 
 TEST_CASE("the fallback's joystick count reaches the log") {
-  InpPosix = InputPosixRecord();
-  InpPosix.JoystickCount = 3;
-  InpPosix.HasZAndR[1] = 1;
-  std::string folder = MakeTempFolder("input-pads");
-  char previous[FOLDER_TEXT_SIZE];
-  Sys_GetWorkingFolder(previous, sizeof(previous));
-  Sys_SetWorkingFolder(folder.c_str());
-  SetLogOutputEnabled(1);
-  REQUIRE(InitializeEngine() == 0);
-  CHECK(InputState.Pads[0].HasZAndR == 0);
-  CHECK(InputState.Pads[1].HasZAndR == 1);
-  ShutdownEngine();
-  Sys_SetWorkingFolder(previous);
-  InpPosix = InputPosixRecord();
+  std::string folder;
+  {
+    CleanStandIns clean;
+    InpPosix.JoystickCount = 3;
+    InpPosix.HasZAndR[1] = 1;
+    EngineFixture e(Headless("input-pads"));
+    folder = e.folder;
+    CHECK(InputState.Pads[0].HasZAndR == 0);
+    CHECK(InputState.Pads[1].HasZAndR == 1);
+  }
   CHECK(Contains(NormalizeLogTimes(ReadFileBytes(folder + "/Log.txt")), "パッドの数は 3 個です"));
 }
 
 TEST_CASE("keys: IsKeyDown and CheckAnyInput follow the Win32 key state") {
   HeadlessEngine e;
-  REQUIRE(e.initResult == 0);
   CHECK(IsKeyDown(KEY_ESCAPE) == 0);
   CHECK(CheckAnyInput(7) == 0);
 
@@ -128,7 +124,6 @@ TEST_CASE("keys: IsKeyDown and CheckAnyInput follow the Win32 key state") {
 
 TEST_CASE("mouse: fallback button bits, CheckAnyInput flag 4, position") {
   HeadlessEngine e;
-  REQUIRE(e.initResult == 0);
   CHECK(GetMouseButtons() == 0);
   SetVirtualKey(VK_LBUTTON, 1);
   CHECK(GetMouseButtons() == 1);
@@ -150,7 +145,6 @@ TEST_CASE("mouse: fallback button bits, CheckAnyInput flag 4, position") {
 
 TEST_CASE("pads: fallback joysticks, keyboard merging and pad numbers") {
   HeadlessEngine e;
-  REQUIRE(e.initResult == 0);
   /* No joystick: every pad reads as nothing, the keyboard still merges. */
   CHECK(GetPadInputBits(1) == 0);
   SetVirtualKey(VK_Z, 1);
@@ -182,7 +176,6 @@ TEST_CASE("pads: fallback joysticks, keyboard merging and pad numbers") {
 
 TEST_CASE("WaitMilliseconds waits at least as long as asked") {
   HeadlessEngine e;
-  REQUIRE(e.initResult == 0);
   int start = GetTickMilliseconds(0);
   CHECK(WaitMilliseconds(30) == 0);
   CHECK(GetTickMilliseconds(0) - start >= 30);
@@ -194,7 +187,6 @@ TEST_CASE("WaitMilliseconds waits at least as long as asked") {
 
 TEST_CASE("WaitAnyInput waits for release, then for a new press") {
   HeadlessEngine e;
-  REQUIRE(e.initResult == 0);
   SetVirtualKey(VK_SPACE, 1); /* still held from before the wait */
   std::atomic<int> done{0}, result{0};
   std::thread waiter([&] {
