@@ -1,10 +1,13 @@
 /*
- * api.h - what the public layer of zemlo.h shares inside the engine.
+ * api.h - the argument checks every public function of zemlo.h shares.
  *
- * The public functions of this folder are thin: each takes the API lock,
- * refuses to run while the engine is not started, checks its arguments and
- * calls the subsystem's own operation. The subsystems below never call up
- * into this folder; the engine's shut-down calls Api_End.
+ * Every public function lives in this folder, one file per group of the
+ * header, and has one shape: take the API lock, refuse to run while the
+ * engine is not started (where the call needs it), check its arguments
+ * with the checks below, call the subsystem's own operation, leave the lock
+ * and give back the result. The work itself lives in the layers below,
+ * which never call up into this folder; the engine's shut-down reaches
+ * Api_End through EngineHooks.
  */
 #ifndef ZEMLO_API_API_H
 #define ZEMLO_API_API_H
@@ -18,6 +21,7 @@ enum {
   API_FONT_THICKNESS_MAX = 9,
   API_FILE_SLOTS = 512, /* as many as the file layer can have open */
   API_FILE_TYPE_CODE = 3,
+  API_WAIT_STEP_MS = 1, /* the waits' sleep between two message pumps */
 };
 
 /* 1 between the end of InitializeEngine and the start of ShutdownEngine. */
@@ -34,7 +38,16 @@ static inline int Api_CornersOk(int a, int b, int c, int d) {
   const int v[4] = {a, b, c, d};
   return Api_CoordsOk(4, v);
 }
-/* Closes every file the game left open; shut-down calls it. */
+/* A graph side made from code: 1 to API_GRAPH_SIDE_MAX. */
+static inline int Api_GraphSideOk(int width, int height) {
+  return width > 0 && height > 0 && width <= API_GRAPH_SIDE_MAX && height <= API_GRAPH_SIDE_MAX;
+}
+/* A colour channel, 0 to 255. */
+static inline int Api_ChannelOk(int value) { return value >= 0 && value <= 255; }
+/* A caller's block of bytes: a pointer and a size above 0. */
+static inline int Api_BytesOk(const void *bytes, int size) { return bytes && size > 0; }
+
+/* Closes every file the game left open; the shut-down calls it. */
 void Api_End(void);
 /* Number of files open through OpenFileToRead. */
 int32_t Api_OpenFileCount(void);

@@ -13,17 +13,16 @@ static_assert(ZEMLO_PLAY_BACKGROUND == PLAY_TYPE_BACKGROUND && ZEMLO_PLAY_LOOP =
               "the public play types are the sound layer's");
 
 int LoadMusicFile(const char *path) {
-  if (!path) return -1;
   EnterApiLock();
-  int r = Api_EngineRunning() ? LoadMusicFromFile(path) : -1;
+  int r = Api_EngineRunning() && path ? LoadMusicFromFile(path) : -1;
   LeaveApiLock();
   return r;
 }
 
 int LoadMusicFromMemory(const void *fileImage, int size) {
-  if (!fileImage || size <= 0) return -1;
   EnterApiLock();
-  int r = Api_EngineRunning() ? LoadMusicFromImage(fileImage, size) : -1;
+  int r = Api_EngineRunning() && Api_BytesOk(fileImage, size) ? LoadMusicFromImage(fileImage, size)
+                                                              : -1;
   LeaveApiLock();
   return r;
 }

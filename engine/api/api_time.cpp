@@ -1,14 +1,35 @@
 /*
- * api_time.cpp - public clock, date and screen queries.
+ * api_time.cpp - public clock, waits and the local date.
+ *
+ * WaitMilliseconds is built from the public steps and takes the lock one
+ * step at a time, so other threads' calls and the message thread run while
+ * it waits; it ends early when the window closes.
  */
 #include "../core/apilock.h"
 #include "../core/clock.h"
-#include "../core/engine.h"
-#include "../display/display.h"
+#include "../core/sys.h"
 #include "api.h"
 #include "zemlo.h"
 
-int Api_EngineRunning(void) { return EngineReadyFlag == 1; }
+int GetTickMilliseconds(int) {
+  EnterApiLock();
+  int ms = (int)Sys_Milliseconds();
+  LeaveApiLock();
+  return ms;
+}
+
+int WaitMilliseconds(int ms) {
+  uint32_t start = (uint32_t)GetTickMilliseconds(0);
+  if (ProcessMessage() != 0) return 0;
+  /* Unsigned sums and a signed difference: the tick counter may wrap
+   * while we wait. */
+  uint32_t deadline = start + (uint32_t)ms;
+  for (;;) {
+    if ((int32_t)((uint32_t)GetTickMilliseconds(0) - deadline) >= 0) return 0;
+    Sys_Sleep(API_WAIT_STEP_MS);
+    if (ProcessMessage() != 0) return 0;
+  }
+}
 
 int ReadFineClock(long long *microseconds) {
   EnterApiLock();
@@ -34,37 +55,6 @@ int GetLocalDate(int *year, int *month, int *day, int *hour, int *minute, int *s
     if (minute) *minute = t.Minute;
     if (second) *second = t.Second;
     r = 0;
-  }
-  LeaveApiLock();
-  return r;
-}
-
-int GetScreenState(int *width, int *height, int *colorBits) {
-  EnterApiLock();
-  int r = -1;
-  if (Api_EngineRunning()) {
-    int32_t w, h;
-    GetScreenSize(&w, &h);
-    if (width) *width = w;
-    if (height) *height = h;
-    if (colorBits) *colorBits = GetTargetColorBits();
-    r = 0;
-  }
-  LeaveApiLock();
-  return r;
-}
-
-int GetColorRgb(unsigned int color, int *red, int *green, int *blue) {
-  EnterApiLock();
-  int r = -1;
-  if (Api_EngineRunning()) {
-    int c[3];
-    r = GetColorComponents(color, &c[0], &c[1], &c[2]);
-    if (r == 0) {
-      if (red) *red = c[0];
-      if (green) *green = c[1];
-      if (blue) *blue = c[2];
-    }
   }
   LeaveApiLock();
   return r;

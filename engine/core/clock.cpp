@@ -5,7 +5,6 @@
  */
 #include "clock.h"
 
-#include "apilock.h"
 #include "sys.h"
 
 int UsePerformanceCounter;
@@ -31,9 +30,3 @@ uint64_t GetMicroseconds(void) {
 
 void GetLocalDateTime(DateTimeFields *out) { Sys_LocalDateTime(out); }
 
-int GetTickMilliseconds(int) {
-  EnterApiLock();
-  int ms = (int)Sys_Milliseconds();
-  LeaveApiLock();
-  return ms;
-}

@@ -18,6 +18,9 @@ extern char StartFolder[FOLDER_TEXT_SIZE]; /* working folder at start-up */
 struct EngineHooksRecord {
   /* The whole shut-down sequence; empty before the engine first starts. */
   void (*Shutdown)(void);
+  /* Ends what the public calls hold (open files); the first step of the
+   * shut-down. Filled by engine/api before it starts the engine. */
+  void (*EndPublicCalls)(void);
 };
 
 extern EngineHooksRecord EngineHooks;

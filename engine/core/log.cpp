@@ -15,7 +15,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "apilock.h"
 #include "engine.h"
 #include "memory.h"
 #include "sys.h"
@@ -24,12 +23,7 @@ LogState Log = {0, "Log.txt", 0, 0, 0};
 
 enum { LOG_FORMAT_BUFFER = 1024, LOG_SHORT_TEXT = 255 };
 
-int SetLogOutputEnabled(int flag) {
-  EnterApiLock();
-  Log.disabled = flag == 0 ? 1 : 0;
-  LeaveApiLock();
-  return 0;
-}
+void Log_SetOutputEnabled(int flag) { Log.disabled = flag == 0 ? 1 : 0; }
 
 int Log_ConvertLineEnds(const char *text, char *out) {
   const unsigned char *s = (const unsigned char *)text;

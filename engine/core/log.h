@@ -28,6 +28,8 @@ int UnindentLog(void);
  * already has its CR is met, the rest is copied as it is. out must hold
  * 2 * strlen(text) + 1 bytes. Returns the converted length. */
 int Log_ConvertLineEnds(const char *text, char *out);
+/* 1 writes the log to its file (the default), 0 writes nothing. */
+void Log_SetOutputEnabled(int flag);
 
 /* Shift-JIS lead byte of a two-byte character. */
 static inline int IsShiftJisLeadByte(unsigned char b) {

@@ -141,10 +141,13 @@ int SetWaitVSync(int flag);
 int SetNoDirect3D(int flag);
 int GetScreenSize(int32_t *width, int32_t *height);
 int GetTargetColorBits(void);
+/* A new mode (-1 keeps a setting): 0 when it took, -2 when the display fell
+ * back to the default mode, -1 when it was refused or not reached. */
+int Display_SetScreenMode(int width, int height, int bits, int refresh);
 /* The MEMIMG standard format for the target colour depth in software mode,
  * else the screen's format: the layout MakeColor composes in. */
 const ColorFormat *Display_DrawingFormat(void);
-uint32_t MakeColorInternal(int red, int green, int blue);
+uint32_t Display_MakeColor(int red, int green, int blue);
 int GetColorComponents(uint32_t colour, int *red, int *green, int *blue);
 
 /* Start-up and shut-down. */
@@ -210,7 +213,7 @@ int Direct3DStarted(void);
 int EndSceneIfNeeded(void);
 
 /* Presentation and targets. */
-int PresentScreenInternal(void);
+int Display_PresentScreen(void);
 /* What a graph hands the devices when it becomes the draw target: its
  * software store (image, with depth), or its DirectDraw surface (with its
  * depth surface) and the graph's position in that surface. */

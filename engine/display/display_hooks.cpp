@@ -15,7 +15,7 @@ static void Disp_HookShowLastFrame(void) {
   if (DisplayState.Target != DRAW_TARGET_BACK) return;
   int wait = DisplayState.WaitVSync;
   SetWaitVSync(0);
-  PresentScreenInternal();
+  Display_PresentScreen();
   SetWaitVSync(wait);
 }
 

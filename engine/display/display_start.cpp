@@ -117,7 +117,7 @@ static void *Disp_MakeSurface(int kind, int systemMemory, int device3d, const ch
 
 static uint32_t Disp_BackgroundColour(void) {
   const int *c = WindowState.BackgroundColor;
-  return MakeColorInternal(c[0], c[1], c[2]);
+  return Display_MakeColor(c[0], c[1], c[2]);
 }
 
 static int Disp_ReleaseScreenSurfaces(void);
@@ -746,7 +746,7 @@ int RebuildDisplay(void) {
     ExitWithError("Direct3D を再び取得できませんでした、ソフトを終了します");
   }
   Disp_ClearTarget();
-  PresentScreenInternal();
+  Display_PresentScreen();
   if (DisplayHooks.PixelsLost) DisplayHooks.PixelsLost();
   UnindentLog();
   WriteLog("画面の再構築は正常に終了しました\n");

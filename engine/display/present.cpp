@@ -15,7 +15,6 @@
 #include <stddef.h>
 #include <string.h>
 
-#include "../core/apilock.h"
 #include "../core/clock.h"
 #include "../core/log.h"
 #include "../core/sys.h"
@@ -299,7 +298,7 @@ static int Disp_ScreensLost(void) {
          (d->BackSurface && DispSurf_IsLost(d->BackSurface));
 }
 
-int PresentScreenInternal(void) {
+int Display_PresentScreen(void) {
   DisplayStateRecord *d = &DisplayState;
   if (!Disp_HasDisplay()) return -1;
   WaitWhileInactive();
@@ -318,13 +317,6 @@ int PresentScreenInternal(void) {
   if (d->WaitVSync) Sys_Sleep(1);
   d->FrameCounter++;
   return 0;
-}
-
-int PresentScreen(void) {
-  EnterApiLock();
-  int r = PresentScreenInternal();
-  LeaveApiLock();
-  return r;
 }
 
 /* ---- the temporary primary ------------------------------------------------
@@ -438,7 +430,7 @@ int ClearDisplayTarget(void) {
     if (d->TargetZMemImg && d->TargetZMemImg->Pixels) FillMemImg(d->TargetZMemImg, NULL, 0xFFFF);
     return 0;
   }
-  const uint32_t colour = MakeColorInternal(c[0], c[1], c[2]);
+  const uint32_t colour = Display_MakeColor(c[0], c[1], c[2]);
   if (d->Target == DRAW_TARGET_BACK || d->Target == DRAW_TARGET_FRONT) {
     int32_t w, h;
     GetScreenSize(&w, &h);

@@ -9,7 +9,6 @@
  */
 #include <stddef.h>
 
-#include "../core/apilock.h"
 #include "../core/log.h"
 #include "display.h"
 #include "display_sys.h"
@@ -72,20 +71,13 @@ const ColorFormat *Display_DrawingFormat(void) {
   return &DisplayState.ScreenFormat;
 }
 
-uint32_t MakeColorInternal(int red, int green, int blue) {
+uint32_t Display_MakeColor(int red, int green, int blue) {
   if (Display_UsesPalette())
     return Display_NearestPaletteIndex(red & 0xFF, green & 0xFF, blue & 0xFF);
   const ColorFormat *f = Display_DrawingFormat();
   return ((uint32_t)(red & 0xFF) >> (8 - f->RedBits) << f->RedShift) +
          ((uint32_t)(green & 0xFF) >> (8 - f->GreenBits) << f->GreenShift) +
          ((uint32_t)(blue & 0xFF) >> (8 - f->BlueBits) << f->BlueShift) + f->SpareBitmask;
-}
-
-unsigned int MakeColor(int red, int green, int blue) {
-  EnterApiLock();
-  uint32_t c = MakeColorInternal(red, green, blue);
-  LeaveApiLock();
-  return c;
 }
 
 static int Disp_Component(uint32_t colour, uint32_t mask, int shift, int bits) {
@@ -105,7 +97,7 @@ int GetColorComponents(uint32_t colour, int *red, int *green, int *blue) {
   return 0;
 }
 
-static int Display_SetScreenMode(int width, int height, int bits, int refresh) {
+int Display_SetScreenMode(int width, int height, int bits, int refresh) {
   DisplayStateRecord *d = &DisplayState;
   if (width == -1) width = d->ScreenWidth;
   if (height == -1) height = d->ScreenHeight;
@@ -126,11 +118,4 @@ static int Display_SetScreenMode(int width, int height, int bits, int refresh) {
       now[2] == DEFAULT_SCREEN_BITS && now[3] == 0)
     return -2;
   return -1;
-}
-
-int SetScreenMode(int width, int height, int bits, int refresh) {
-  EnterApiLock();
-  int r = Display_SetScreenMode(width, height, bits, refresh);
-  LeaveApiLock();
-  return r;
 }

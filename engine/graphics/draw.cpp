@@ -17,7 +17,6 @@
 #include <float.h>
 #include <string.h>
 
-#include "../core/apilock.h"
 #include "../core/log.h"
 #include "../display/direct3d.h"
 #include "../display/display.h"
@@ -64,7 +63,7 @@ void Draw_InvertBox(const RectInt *bounds) {
   D3DDrawContext c;
   Draw_D3DContext(&c);
   FillDirect3DBox(bounds->Left, bounds->Top, bounds->Right, bounds->Bottom,
-                  MakeColorInternal(255, 255, 255), &c);
+                  Display_MakeColor(255, 255, 255), &c);
   SetTintColorValue(bright);
   SetBlendState(mode, value);
 }
@@ -217,7 +216,7 @@ static int Draw_SelectDeviceTarget(int32_t target) {
 
 void Draw_ReselectTarget(void) { Draw_SelectDeviceTarget(DrawState.Target); }
 
-int SetDrawTargetInternal(int32_t target) {
+int Draw_SetTarget(int32_t target) {
   DrawStateRecord *s = &DrawState;
   if (!IsGraphicsStarted()) return -1;
   WaitWhileInactive();
@@ -252,18 +251,11 @@ int SetDrawTargetInternal(int32_t target) {
   return 0;
 }
 
-int SetDrawTarget(int target) {
-  EnterApiLock();
-  int r = SetDrawTargetInternal(target);
-  LeaveApiLock();
-  return r;
-}
-
 static int Draw_SoftwareFront(void) {
   return DisplayState.SoftwareRenderMode && DrawState.Target == DRAW_TARGET_FRONT;
 }
 
-int ClearDrawTargetInternal(void) {
+int Draw_ClearTarget(void) {
   WaitWhileInactive();
   GraphRecord *g = DrawState.Target >= 0 ? GetGraphRecord(DrawState.Target) : NULL;
   if (g && g->Kind.TexturedFlag) {
@@ -285,13 +277,6 @@ int ClearDrawTargetInternal(void) {
     ShowPrimaryMemImgRect(&all);
   }
   return 0;
-}
-
-int ClearDrawTarget(void) {
-  EnterApiLock();
-  int r = ClearDrawTargetInternal();
-  LeaveApiLock();
-  return r;
 }
 
 /* ---- image drawing -------------------------------------------------------- */
@@ -368,7 +353,7 @@ static void Draw_End(const RectInt *bounds) {
   if (Draw_SoftwareFront()) ShowPrimaryMemImgRect(bounds);
 }
 
-int DrawImageInternal(int32_t x, int32_t y, int32_t handle, int trans) {
+int Draw_Image(int32_t x, int32_t y, int32_t handle, int trans) {
   GraphRecord *g;
   int go = Draw_Check(handle, &g);
   if (go <= 0) return go;
@@ -517,7 +502,7 @@ int DrawImagePart(int32_t x, int32_t y, int32_t srcX, int32_t srcY, int32_t widt
   const RectInt saved = DrawState.RequestedArea;
   SetClipArea(part.Left, part.Top, part.Right, part.Bottom);
   int r = mirror ? DrawImageMirrored(x + srcX + width - g->Width, y - srcY, handle, trans)
-                 : DrawImageInternal(x - srcX, y - srcY, handle, trans);
+                 : Draw_Image(x - srcX, y - srcY, handle, trans);
   SetClipArea(saved.Left, saved.Top, saved.Right, saved.Bottom);
   return r;
 }

@@ -10,12 +10,12 @@
 
 #include "draw_state.h"
 
-int SetDrawTargetInternal(int32_t target);
+int Draw_SetTarget(int32_t target);
 /* Selects the current draw target into new screens. */
 void Draw_ReselectTarget(void);
 int SetClipArea(int32_t left, int32_t top, int32_t right, int32_t bottom);
-int ClearDrawTargetInternal(void);
-int DrawImageInternal(int32_t x, int32_t y, int32_t handle, int trans);
+int Draw_ClearTarget(void);
+int Draw_Image(int32_t x, int32_t y, int32_t handle, int trans);
 /* x2 < x1 or y2 < y1 mirror the image. */
 int DrawImageStretched(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t handle, int trans);
 int DrawImageMirrored(int32_t x, int32_t y, int32_t handle, int trans);

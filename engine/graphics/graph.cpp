@@ -98,7 +98,7 @@ int StartGraphics(void) {
   GraphModule.ForcedColorBits = 0;
   /* The front screen as draw target, the whole of it as draw area. */
   DrawState.TargetWidth = DrawState.TargetHeight = 0;
-  SetDrawTargetInternal(DRAW_TARGET_FRONT);
+  Draw_SetTarget(DRAW_TARGET_FRONT);
   StartFonts();
   UnindentLog();
   WriteLog("グラフィック管理系の初期化は正常に終了しました\n");

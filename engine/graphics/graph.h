@@ -128,8 +128,19 @@ int FillGraphColor(int32_t handle, int red, int green, int blue, int alpha);
 int CopyTargetToGraph(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t handle, int flag);
 int SetGraphReloadHandler(GraphReloadHandler handler);
 int FlagGraphsForReload(void);
+/* Graphs the program makes (graph_code.cpp). A cleared graph that can be a
+ * draw target; a graph from an image or from 0xAARRGGBB pixels (alpha kept
+ * or dropped), a texture where Direct3D draws, else a software image. */
+int32_t Graph_MakeBlank(int32_t width, int32_t height);
+int32_t Graph_MakeFromImage(GraphImage *image);
+int32_t Graph_MakeFromPixels(int32_t width, int32_t height, const uint32_t *pixels, int alpha);
+/* Removes the graph; a removed draw target gives way to the back screen and
+ * a removed blend graph to none. */
+int Graph_Delete(int32_t graph);
+/* Copies the draw target's pixels at (x, y) into the whole graph. */
+int Graph_CaptureTarget(int32_t x, int32_t y, int32_t graph);
 /* The game's function called after graphs were reloaded (null: none). */
-void SetGraphRestoreCallbackInternal(void (*callback)(void));
+void Graph_SetRestoreCallback(void (*callback)(void));
 int ReloadGraphsFromFiles(void);
 
 /* The DirectDraw objects of every 2D store are released around a display

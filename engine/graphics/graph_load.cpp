@@ -9,14 +9,12 @@
  */
 #include <string.h>
 
-#include "../core/apilock.h"
 #include "../core/log.h"
 #include "../file/folder.h"
 #include "../file/input_file.h"
 #include "../window/window.h"
 #include "font.h"
 #include "graph_module.h"
-#include "zemlo.h"
 
 enum {
   RELOAD_FOLDER_MAX = 128, /* longer stored folders are not reloaded */
@@ -47,13 +45,6 @@ int32_t LoadImageToGraph(const char *path, int noTexture) {
   return WriteLogFormat("右記のグラフィックファイルのロードに失敗しました：%s \n", path);
 }
 
-int LoadImageFile(const char *path, int flag) {
-  EnterApiLock();
-  int32_t r = LoadImageToGraph(path, flag);
-  LeaveApiLock();
-  return r;
-}
-
 /* ---- reloading ----------------------------------------------------------- */
 
 int SetGraphReloadHandler(GraphReloadHandler handler) {
@@ -77,7 +68,7 @@ int FlagGraphsForReload(void) {
   return 0;
 }
 
-void SetGraphRestoreCallbackInternal(void (*callback)(void)) {
+void Graph_SetRestoreCallback(void (*callback)(void)) {
   GraphModule.RestoreCallback = callback;
 }
 

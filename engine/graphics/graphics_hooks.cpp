@@ -35,9 +35,9 @@ static void Gfx_HookSoftwareStores(void) {
   SetDrawTargetMode(0);
 }
 
-static void Gfx_HookSetTarget(int32_t target) { SetDrawTargetInternal(target); }
+static void Gfx_HookSetTarget(int32_t target) { Draw_SetTarget(target); }
 
-static void Gfx_HookClearTarget(void) { ClearDrawTargetInternal(); }
+static void Gfx_HookClearTarget(void) { Draw_ClearTarget(); }
 
 static void Gfx_HookReload(void) {
   FlagGraphsForReload();
@@ -64,7 +64,7 @@ static void Gfx_HookRecreateStores(void) {
 static void Gfx_HookWindowMoved(void) {
   if (DrawState.Target != DRAW_TARGET_FRONT) return;
   const RectInt r = DrawState.RequestedArea;
-  SetDrawTargetInternal(DRAW_TARGET_FRONT);
+  Draw_SetTarget(DRAW_TARGET_FRONT);
   SetClipArea(r.Left, r.Top, r.Right, r.Bottom);
 }
 

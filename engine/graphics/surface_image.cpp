@@ -257,7 +257,7 @@ int ApplySurfaceImageColorKey(int32_t handle) {
   uint32_t key = 0;
   /* Without the spare bits, like the pixels loaded into the surface. */
   if (s->Kind.ColorBitDepth != 8)
-    key = MakeColorInternal((int)(s->TransColor >> 16) & 0xFF, (int)(s->TransColor >> 8) & 0xFF,
+    key = Display_MakeColor((int)(s->TransColor >> 16) & 0xFF, (int)(s->TransColor >> 8) & 0xFF,
                             (int)s->TransColor & 0xFF) &
           ~DisplayState.ScreenFormat.SpareBitmask;
   if (DispSurf_SetColorKey(s->Surface, key) != 0)

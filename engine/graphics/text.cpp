@@ -198,7 +198,7 @@ static uint32_t Text_TintRgb(uint32_t colour) {
 
 static uint32_t Text_Tint(uint32_t colour) {
   uint32_t rgb = Text_TintRgb(colour);
-  return MakeColorInternal((int)(rgb >> 16), (int)(rgb >> 8 & 0xFF), (int)(rgb & 0xFF));
+  return Display_MakeColor((int)(rgb >> 16), (int)(rgb >> 8 & 0xFF), (int)(rgb & 0xFF));
 }
 
 /* ---- glyphs from the texture cache --------------------------------------------- */

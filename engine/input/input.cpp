@@ -16,13 +16,11 @@
  */
 #include <string.h>
 
-#include "../core/apilock.h"
 #include "../core/log.h"
 #include "../core/sys.h"
 #include "../window/window.h"
 #include "input.h"
 #include "input_sys.h"
-#include "zemlo.h"
 
 InputStateRecord InputState;
 
@@ -198,7 +196,7 @@ int GetPadInputBits(int padType) {
 }
 
 /* ---- public functions --------------------------------------------------- */
-static int Inp_IsKeyDown(int keyCode) {
+int Inp_IsKeyDown(int keyCode) {
   WaitWhileInactive();
   Inp_StartLazily();
   if (!Inp_Initialized()) return 0;
@@ -207,7 +205,7 @@ static int Inp_IsKeyDown(int keyCode) {
   return (InputState.KeyState[keyCode] & KEY_DOWN_BIT) ? 1 : 0;
 }
 
-static int Inp_GetMouseButtons(void) {
+int Inp_GetMouseButtons(void) {
   if (InputState.Mouse) {
     uint8_t buttons[MOUSE_BUTTON_COUNT];
     return InpSys_ReadMouse(buttons) == 0 ? Inp_MouseBits(buttons) : 0;
@@ -216,7 +214,7 @@ static int Inp_GetMouseButtons(void) {
   return InpSys_VirtualKeyState(vk) == 0 ? Inp_VirtualKeyMouseBits(vk) : 0;
 }
 
-static int Inp_CheckAnyInput(int flags) {
+int Inp_CheckAnyInput(int flags) {
   WaitWhileInactive();
   Inp_StartLazily();
   /* Flag 2 (joypads) is not consulted: the pads go with the keyboard. */
@@ -231,37 +229,13 @@ static int Inp_CheckAnyInput(int flags) {
   return 0;
 }
 
-int IsKeyDown(int keyCode) {
-  EnterApiLock();
-  int r = Inp_IsKeyDown(keyCode);
-  LeaveApiLock();
-  return r;
-}
-
-int CheckAnyInput(int deviceFlags) {
-  EnterApiLock();
-  int r = Inp_CheckAnyInput(deviceFlags);
-  LeaveApiLock();
-  return r;
-}
-
-int GetMouseButtons(void) {
-  EnterApiLock();
-  int r = Inp_GetMouseButtons();
-  LeaveApiLock();
-  return r;
-}
-
-int GetMousePosition(int *x, int *y) {
-  EnterApiLock();
+void Inp_GetMousePosition(int *x, int *y) {
   int cx, cy, px, py;
   InpSys_CursorPosition(&cx, &cy);
   Inp_CursorToClient(cx, cy, WindowState.ClientRect, WindowState.WindowScale, WindowModeFlag, &px,
                      &py);
   if (x) *x = px;
   if (y) *y = py;
-  LeaveApiLock();
-  return 0;
 }
 
 void InstallInputHooks(void) { WindowHooks.ReacquireInput = ReacquireInputDevices; }

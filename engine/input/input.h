@@ -106,6 +106,14 @@ void InstallInputHooks(void);
 int UpdateKeyState(void);    /* 1 when the key table was refreshed, else 0 */
 int UpdatePadState(int pad); /* pad index 0..7; 0, or -1 */
 int GetPadInputBits(int padType);
+/* What the public input calls read: 1 while the scan code is down, the
+ * mouse-button bits, the first pressed device in the 1/2/4 flags (a scan
+ * code, -1 for a pad or mouse button, 0 for none), the cursor in screen
+ * pixels. */
+int Inp_IsKeyDown(int keyCode);
+int Inp_GetMouseButtons(void);
+int Inp_CheckAnyInput(int deviceFlags);
+void Inp_GetMousePosition(int *x, int *y);
 
 /* ---- pure conversions (input_map.cpp) ----------------------------------- */
 /* joyGetPosEx axis value 0..65535 -> -1000..1000 with the 25 % dead zone. */

@@ -2,17 +2,18 @@
  * lifecycle.cpp - engine start-up and shut-down: the top of the engine,
  * the one place that knows every subsystem.
  *
- * InitializeEngine first ties the layers together (each layer fills the
- * hook tables of the layers below it), then starts the subsystems in a
- * fixed order; when a step that can fail does, the whole shut-down sequence
- * runs and the result is -1. Engine_Shutdown undoes everything in reverse
- * dependency order and is also the tail of ExitWithError (core/engine.cpp).
+ * Engine_Initialize (behind InitializeEngine) first ties the layers together
+ * (each layer fills the hook tables of the layers below it), then starts the
+ * subsystems in a fixed order; when a step that can fail does, the whole
+ * shut-down sequence runs and the result is -1. Engine_Shutdown undoes
+ * everything in reverse dependency order and is also the tail of
+ * ExitWithError (core/engine.cpp). The public layer above calls both under
+ * the API lock.
  * The window steps have no window on a headless machine (window_posix.cpp),
  * so the same sequence runs natively.
  */
 #include <string.h>
 
-#include "../api/api.h"
 #include "../core/apilock.h"
 #include "../core/clock.h"
 #include "../core/engine.h"
@@ -28,8 +29,7 @@
 #include "../sound/music.h"
 #include "../sound/sound.h"
 #include "../window/window.h"
-
-static void Engine_Shutdown(void);
+#include "lifecycle.h"
 
 static int sComStarted;
 
@@ -56,10 +56,10 @@ static void Engine_PrimeDrawing(void) {
   SetDrawTargetMode(1);
   int32_t target = CreateBlankGraph(256, 256, 0);
   SetDrawTargetMode(0);
-  SetDrawTargetInternal(target);
-  SetDrawTargetInternal(DRAW_TARGET_FRONT);
+  Draw_SetTarget(target);
+  Draw_SetTarget(DRAW_TARGET_FRONT);
   RemoveGraph(target, 0);
-  SetDrawTargetInternal(DRAW_TARGET_BACK);
+  Draw_SetTarget(DRAW_TARGET_BACK);
 
   GraphImage image;
   memset(&image, 0, sizeof(image));
@@ -70,10 +70,10 @@ static void Engine_PrimeDrawing(void) {
   if (!image.Pixels) return;
   int32_t graph = BuildGraphFromImage(&image, NULL, 1);
   SetBlendState(BLEND_SUBTRACT, 128);
-  DrawImageInternal(0, 0, graph, 1);
+  Draw_Image(0, 0, graph, 1);
   SetBlendState(BLEND_NONE, 0);
-  SetDrawTargetInternal(DRAW_TARGET_FRONT);
-  DrawImageInternal(0, 0, graph, 1);
+  Draw_SetTarget(DRAW_TARGET_FRONT);
+  Draw_Image(0, 0, graph, 1);
   RemoveGraph(graph, 0);
   graph = BuildGraphFromImage(&image, NULL, 1);
   DrawImageStretched(0, 0, 640, 480, graph, 1);
@@ -90,7 +90,7 @@ static void Engine_InstallHooks(void) {
   InstallSoundHooks();
 }
 
-static int Engine_Initialize(void) {
+int Engine_Initialize(void) {
   /* A second start would open every subsystem again over the running one. */
   if (EngineReadyFlag) return WriteLog("ＺＥＭＬＯは既に初期化されています\n");
   Engine_InstallHooks();
@@ -130,23 +130,16 @@ static int Engine_Initialize(void) {
   EngineReadyFlag = 1;
   SetWaitVSync(1);
   if (!WindowModeFlag && WindowState.MainWindow) BringToForeground(WindowState.MainWindow, 0);
-  SetDrawTargetInternal(DRAW_TARGET_BACK);
-  SetDrawTargetInternal(DRAW_TARGET_FRONT);
+  Draw_SetTarget(DRAW_TARGET_BACK);
+  Draw_SetTarget(DRAW_TARGET_FRONT);
   Engine_PrimeDrawing();
   InitializingFlag = 0;
   return 0;
 }
 
-int InitializeEngine(void) {
-  EnterApiLock();
-  int r = Engine_Initialize();
-  LeaveApiLock();
-  return r;
-}
-
-static void Engine_Shutdown(void) {
+void Engine_Shutdown(void) {
   EndingFlag = 1;
-  Api_End();
+  if (EngineHooks.EndPublicCalls) EngineHooks.EndPublicCalls();
   ShutdownDisplay();
   ShutdownInput();
   EndSound();
@@ -160,12 +153,4 @@ static void Engine_Shutdown(void) {
   EndSystemInformation();
   EndFileLayer();
   DumpTrackedMemory();
-}
-
-int ShutdownEngine(void) {
-  EnterApiLock();
-  Engine_Shutdown();
-  LeaveApiLock();
-  DestroyApiLock();
-  return 0;
 }

@@ -45,6 +45,15 @@ int32_t CreateSoundFromImage(const void *image, int32_t size, int32_t bufferCoun
 int DeleteSoundHandle(int32_t handle);
 int DeleteAllSoundHandles(void);
 int IsSoundHandlePlaying(int32_t handle);
+/* A sound from a whole file (buffers for overlapping plays, at most
+ * SOUND_MAX_BUFFERS); its handle, or -1. */
+int32_t Snd_LoadFile(const char *path, int32_t bufferCount);
+/* Plays the handle's next buffer (PLAY_TYPE_ of zemlo.h; the waiting type
+ * serves the window until the end); fromTop 1 starts over a playing one. */
+int Snd_Play(int32_t handle, int playType, int fromTop);
+int Snd_Stop(int32_t handle);
+/* Loads the file in place of the last one it played and plays it. */
+int Snd_PlayFile(const char *path, int playType);
 /* Volume 0 (silent) to 255 (as recorded) on every buffer of the handle;
  * 0, or -1 for an invalid handle, a volume outside 0-255 or a failed call. */
 int SetSoundHandleVolume(int32_t handle, int32_t volume);

@@ -10,18 +10,17 @@
 #include <math.h>
 #include <string.h>
 
-#include "../core/apilock.h"
 #include "../core/engine.h"
 #include "../core/log.h"
 #include "../core/memory.h"
 #include "../core/sys.h"
 #include "../file/byte_source.h"
 #include "../file/input_file.h"
+#include "../window/window.h"
 #include "music.h"
 #include "sound.h"
 #include "sound_decoder.h"
 #include "sound_device.h"
-#include "zemlo.h"
 
 SoundState Sound = {{}, -1};
 
@@ -32,7 +31,6 @@ static SoundRecord *Snd_Record(int32_t handle) {
   return (SoundRecord *)HandleTable_Get(&Sound.Handles, handle);
 }
 
-static int Snd_Stop(int32_t handle);
 
 /* --- the table ------------------------------------------------------------ */
 
@@ -152,7 +150,7 @@ int32_t CreateSoundFromImage(const void *image, int32_t size, int32_t bufferCoun
   return handle;
 }
 
-static int32_t Snd_LoadFile(const char *path, int32_t bufferCount) {
+int32_t Snd_LoadFile(const char *path, int32_t bufferCount) {
   if (!SoundDeviceReady()) return -1;
   void *image = nullptr;
   int32_t size = 0;
@@ -162,21 +160,6 @@ static int32_t Snd_LoadFile(const char *path, int32_t bufferCount) {
       image, size, bufferCount > SOUND_MAX_BUFFERS ? SOUND_MAX_BUFFERS : bufferCount);
   TrackedFree(image);
   if (h < 0) return WriteLogFormat("右記の音声ファイルのロードに失敗しました_2：%s", path);
-  return h;
-}
-
-int LoadSoundFile(const char *path, int bufferCount, int) {
-  EnterApiLock();
-  int32_t h = Snd_LoadFile(path, bufferCount);
-  LeaveApiLock();
-  return h;
-}
-
-int LoadSoundFromMemory(const void *fileImage, int size, int) {
-  if (!fileImage || size <= 0) return -1;
-  EnterApiLock();
-  int32_t h = CreateSoundFromImage(fileImage, size, 1);
-  LeaveApiLock();
   return h;
 }
 
@@ -207,7 +190,7 @@ int IsSoundHandlePlaying(int32_t handle) {
   return 0;
 }
 
-static int Snd_Play(int32_t handle, int playType, int fromTop) {
+int Snd_Play(int32_t handle, int playType, int fromTop) {
   SoundRecord *r = Snd_Record(handle);
   if (!r || r->BufferCount < 1) return -1;
   int32_t cursor = 0;
@@ -227,19 +210,12 @@ static int Snd_Play(int32_t handle, int playType, int fromTop) {
   if (playType == PLAY_TYPE_WAIT) {
     /* Wait for the end while the window keeps being served; a closed window
      * ends the wait at once. */
-    while (ProcessMessage() == 0 && IsSoundHandlePlaying(handle) == 1) Sys_Sleep(1);
+    while (Win_ProcessMessage() == 0 && IsSoundHandlePlaying(handle) == 1) Sys_Sleep(1);
   }
   return 0;
 }
 
-int PlaySoundHandle(int soundHandle, int playType, int fromTop) {
-  EnterApiLock();
-  int r = Snd_Play(soundHandle, playType, fromTop);
-  LeaveApiLock();
-  return r;
-}
-
-static int Snd_Stop(int32_t handle) {
+int Snd_Stop(int32_t handle) {
   SoundRecord *r = Snd_Record(handle);
   if (!r) return -1;
   for (int32_t i = 0; i < r->BufferCount; i++) {
@@ -250,27 +226,13 @@ static int Snd_Stop(int32_t handle) {
   return 0;
 }
 
-int StopSoundHandle(int soundHandle) {
-  EnterApiLock();
-  int r = Snd_Stop(soundHandle);
-  LeaveApiLock();
-  return r;
-}
-
-static int Snd_PlayFile(const char *path, int playType) {
+int Snd_PlayFile(const char *path, int playType) {
   if (!SoundDeviceReady()) return -1;
   if (Sound.FileSoundHandle != -1) DeleteSoundHandle(Sound.FileSoundHandle);
   Sound.FileSoundHandle = Snd_LoadFile(path, 1);
   if (Sound.FileSoundHandle == -1) return -1;
   Snd_Play(Sound.FileSoundHandle, playType, 1);
   return 0;
-}
-
-int PlaySoundFromFile(const char *path, int playType) {
-  EnterApiLock();
-  int r = Snd_PlayFile(path, playType);
-  LeaveApiLock();
-  return r;
 }
 
 /* --- start and end ---------------------------------------------------------------- */

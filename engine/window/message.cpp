@@ -98,13 +98,11 @@ int PumpMessages(void) {
   return QuitRequested == 1 ? -1 : 0;
 }
 
-int ProcessMessage(void) {
-  EnterApiLock();
+int Win_ProcessMessage(void) {
   int r = PumpMessages();
   /* Back from a deactivation, the game's loop comes here first: what the
    * display lost is restored before its next frame is drawn. */
   if (r == 0 && WindowState.Active && WindowState.RestorePending) WaitWhileInactive();
-  LeaveApiLock();
   return r;
 }
 

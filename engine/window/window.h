@@ -176,9 +176,17 @@ int Win_ScaledSize(int size, double scale);
 void Win_CenteredOrigin(int desktopW, int desktopH, int w, int h, int *x, int *y);
 /* Applies the cursor visibility request; posts WM_SETCURSOR on a change. */
 int Win_SetCursorVisible(int flag);
+/* The caption (cut to the record's size; null for none); 0. */
+int Win_SetTitleText(const char *text);
+/* 1 window, 0 full screen: before start-up only the flag, after it the
+ * window and display are made over; 0 or -1. */
+int Win_ChangeWindowMode(int flag);
 
 /* ---- messages (message.cpp) --------------------------------------------- */
 int PumpMessages(void);
+/* One frame's messages, then what a deactivation lost is restored; 0, or -1
+ * once the window is gone. */
+int Win_ProcessMessage(void);
 int WaitWhileInactive(void);
 /* The message thread's body; sets MessageThreadEnded when it stops. */
 void MessageThread(void *unused);

@@ -8,7 +8,6 @@
  */
 #include <stdio.h>
 
-#include "../core/apilock.h"
 #include "../core/log.h"
 #include "window.h"
 #include "window_sys.h"
@@ -76,23 +75,14 @@ int Win_SetCursorVisible(int flag) {
   return 0;
 }
 
-int SetMouseCursorVisible(int flag) {
-  EnterApiLock();
-  Win_SetCursorVisible(flag);
-  LeaveApiLock();
-  return 0;
-}
-
 /* ---- settings ----------------------------------------------------------- */
-int SetWindowTitleText(const char *text) {
-  EnterApiLock();
+int Win_SetTitleText(const char *text) {
   snprintf(WindowState.WindowText, sizeof(WindowState.WindowText), "%s", text ? text : "");
   if (WindowState.MainWindow) WinSys_SetCaption(WindowState.WindowText);
-  LeaveApiLock();
   return 0;
 }
 
-static int Win_ChangeWindowMode(int flag) {
+int Win_ChangeWindowMode(int flag) {
   WriteLog("ChangeWindowMode実行 \n");
   if (flag == WindowModeFlag) return 0;
   WindowState.ShowStyleFlag = 1;
@@ -102,11 +92,4 @@ static int Win_ChangeWindowMode(int flag) {
   /* Before start-up the flag only decides how the window will be created. */
   if (!WindowState.MainWindow) return 0;
   return WinSys_ApplyWindowMode();
-}
-
-int ChangeWindowMode(int flag) {
-  EnterApiLock();
-  int r = Win_ChangeWindowMode(flag);
-  LeaveApiLock();
-  return r;
 }

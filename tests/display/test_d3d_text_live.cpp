@@ -83,17 +83,17 @@ Drawn DrawOver(int32_t background, int32_t font, const char *text, int mode, int
     Locked l;
     SetBlendState(BLEND_NONE, 0);
     SetTintRgb(255, 255, 255);
-    DrawImageInternal(0, 0, background, 0);
+    Draw_Image(0, 0, background, 0);
   }
   d.before = ReadBack();
   {
     Locked l;
     SetBlendState(mode, value);
     SetTintRgb((int)(bright >> 16), (int)(bright >> 8 & 0xFF), (int)(bright & 0xFF));
-    REQUIRE(DrawTextWithFont(12, 20, text, MakeColorInternal(255, 220, 40), font,
-                             MakeColorInternal(20, 40, 200), 0) == 0);
-    REQUIRE(DrawTextWithFont(4, 90, text, MakeColorInternal(250, 250, 250), font,
-                             MakeColorInternal(120, 0, 60), 0) == 0);
+    REQUIRE(DrawTextWithFont(12, 20, text, Display_MakeColor(255, 220, 40), font,
+                             Display_MakeColor(20, 40, 200), 0) == 0);
+    REQUIRE(DrawTextWithFont(4, 90, text, Display_MakeColor(250, 250, 250), font,
+                             Display_MakeColor(120, 0, 60), 0) == 0);
     SetBlendState(BLEND_NONE, 0);
     SetTintRgb(255, 255, 255);
   }

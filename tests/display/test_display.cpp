@@ -49,7 +49,7 @@ TEST_CASE("MakeColor and GetColorComponents in software mode") {
       SetFormatFromMasks(&DisplayState.ScreenFormat, 16, 0xF800, 0x07E0, 0x001F, 0);
     else
       SetFormatFromMasks(&DisplayState.ScreenFormat, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-    uint32_t v = MakeColorInternal(c.r, c.g, c.b);
+    uint32_t v = Display_MakeColor(c.r, c.g, c.b);
     CHECK(v == c.value);
     int r, g, b;
     CHECK(GetColorComponents(v, &r, &g, &b) == 0);

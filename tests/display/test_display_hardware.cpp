@@ -430,13 +430,13 @@ TEST_CASE("8-bit colours are palette entries: the nearest, the lowest of equals,
   d->SoftwareRenderMode = 0;
   d->TargetColorBits = 8;
   d->PaletteEntriesSet = 0; /* the built-in table */
-  CHECK(MakeColorInternal(0, 0, 0) == 0);
-  CHECK(MakeColorInternal(255, 255, 255) == 255);
-  CHECK(MakeColorInternal(128, 128, 128) == 160);
+  CHECK(Display_MakeColor(0, 0, 0) == 0);
+  CHECK(Display_MakeColor(255, 255, 255) == 255);
+  CHECK(Display_MakeColor(128, 128, 128) == 160);
   int r, g, b;
   for (uint32_t i = 0; i < 256; i++) { /* each entry is found again, or an earlier equal one */
     REQUIRE(GetColorComponents(i, &r, &g, &b) == 0);
-    const uint32_t found = MakeColorInternal(r, g, b);
+    const uint32_t found = Display_MakeColor(r, g, b);
     int r2, g2, b2;
     GetColorComponents(found, &r2, &g2, &b2);
     CHECK(found <= i);
@@ -451,15 +451,15 @@ TEST_CASE("8-bit colours are palette entries: the nearest, the lowest of equals,
   memcpy(d->PaletteEntries[21], upper, 4);
   memcpy(d->PaletteEntries[200], lower, 4);
   d->PaletteEntriesSet = 1;
-  CHECK(MakeColorInternal(101, 0, 0) == 20);
-  CHECK(MakeColorInternal(102, 0, 0) == 21);
-  CHECK(MakeColorInternal(100, 0, 0) == 20);
+  CHECK(Display_MakeColor(101, 0, 0) == 20);
+  CHECK(Display_MakeColor(102, 0, 0) == 21);
+  CHECK(Display_MakeColor(100, 0, 0) == 20);
   REQUIRE(GetColorComponents(21, &r, &g, &b) == 0);
   CHECK((r == 102 && g == 0 && b == 0));
 
   d->PaletteEntriesSet = 0;
   d->TargetColorBits = 16;
-  CHECK(MakeColorInternal(255, 255, 255) != 255); /* a pixel format again */
+  CHECK(Display_MakeColor(255, 255, 255) != 255); /* a pixel format again */
 }
 
 TEST_CASE("an 8-bit display: palette on the screens, kept through a rebuild, gone at the end") {

@@ -104,10 +104,10 @@ TEST_CASE("memory-cache glyphs become pixels by depth and font type") {
         REQUIRE(font != -1);
         FontRecord *f = GetFontRecord(font);
         int32_t e = (type & 1) ? edge : 0;
-        uint32_t t = MakeColorInternal(250, 200, 40), ec = MakeColorInternal(10, 60, 200);
+        uint32_t t = Display_MakeColor(250, 200, 40), ec = Display_MakeColor(10, 60, 200);
         int r, g, b;
         GetColorComponents(t, &r, &g, &b);
-        REQUIRE(MakeColorInternal(r, g, b) == t); /* white bright colour keeps the colour */
+        REQUIRE(Display_MakeColor(r, g, b) == t); /* white bright colour keeps the colour */
 
         Image img(depth == 16 ? MEMIMG_RGB16 : MEMIMG_RGB32, (type & 2) ? 1 : 0);
         const char *text = "A\x88\x9F";
@@ -154,7 +154,7 @@ TEST_CASE("spaces advance without drawing; empty pixels are written without skip
   FontScope scope(16);
   int32_t font = CreateFontToHandle("", 16, 6, 0, -1, -1, 0, -1, -1);
   Image img(MEMIMG_RGB16, 0);
-  uint32_t t = MakeColorInternal(255, 255, 255);
+  uint32_t t = Display_MakeColor(255, 255, 255);
   CHECK(Draw(font, " ", img, 0, 0, t, 0) == 8);
   CHECK(Draw(font, "\x81\x40", img, 0, 0, t, 0) == 16);
   CHECK(Draw(font, "  \x81\x40 ", img, 0, 0, t, 0) == 40);
@@ -186,7 +186,7 @@ TEST_CASE("spaces advance without drawing; empty pixels are written without skip
 TEST_CASE("byte limit and clipping") {
   FontScope scope(32);
   int32_t font = CreateFontToHandle("", 16, 6, 0, -1, -1, 0, -1, -1);
-  uint32_t t = MakeColorInternal(255, 255, 255);
+  uint32_t t = Display_MakeColor(255, 255, 255);
   Image limited(MEMIMG_RGB32, 0), first(MEMIMG_RGB32, 0);
   CHECK(Draw(font, "AB", limited, 0, 0, t, 0, 1, 1) == 8);
   CHECK(Draw(font, "A", first, 0, 0, t, 0) == 8);
@@ -246,10 +246,10 @@ TEST_CASE("the bright colour tints text") {
     int32_t font = CreateFontToHandle("", 16, 6, 0, -1, -1, 0, -1, -1);
     Image img(c.depth == 16 ? MEMIMG_RGB16 : MEMIMG_RGB32, 0);
     DrawState.BrightColor = c.bright;
-    Draw(font, "A", img, 0, 0, MakeColorInternal(255, 0, 0), 0);
+    Draw(font, "A", img, 0, 0, Display_MakeColor(255, 0, 0), 0);
     GlyphSlot *s = GetFontRecord(font)->CodeTable['A'].Slot;
     /* The stand-in glyph's top-left pixel is always inked. */
-    CHECK(img.At(s->OffsetX, s->OffsetY) == MakeColorInternal(c.r, c.g, c.b));
+    CHECK(img.At(s->OffsetX, s->OffsetY) == Display_MakeColor(c.r, c.g, c.b));
   }
 }
 
@@ -281,7 +281,7 @@ TEST_CASE("text drawing into the software target, directly and through the text 
   reference.Fill(0);
   DisplayState.TargetMemImg = &target.m;
   DrawState.DrawArea = DrawState.RequestedArea = {0, 0, IMG_W, IMG_H};
-  uint32_t white = MakeColorInternal(255, 255, 255);
+  uint32_t white = Display_MakeColor(255, 255, 255);
 
   int32_t plain = CreateFontToHandle("", 16, 6, 0, -1, -1, 0, -1, -1);
   CHECK(DrawTextWithFont(2, 1, "Ab", white, plain, 0, 0) == 0);
@@ -324,7 +324,7 @@ TEST_CASE("vertical text is the horizontal glyph turned a quarter turn, the pen 
   FontScope scope(32);
   int32_t font = CreateFontToHandle("", 16, 6, 1, -1, 1, 0, -1, -1);
   FontRecord *f = GetFontRecord(font);
-  uint32_t t = MakeColorInternal(255, 255, 255), e = MakeColorInternal(0, 0, 255);
+  uint32_t t = Display_MakeColor(255, 255, 255), e = Display_MakeColor(0, 0, 255);
   Image across(MEMIMG_RGB32, 0), down(MEMIMG_RGB32, 0);
   CHECK(Draw(font, "A", across, 0, 0, t, e) == 10);
   int32_t size[2];
