@@ -6,9 +6,11 @@
  * the display's stand-in device. It ends with the test's scope: the engine
  * is shut down and the working folder is the one from before.
  *
- * Every test program that starts the engine does it through this fixture,
- * so what a run sets before InitializeEngine is set in one place,
- * engine_fixture.cpp.
+ * The tests start the engine through this fixture, so what a run sets
+ * before InitializeEngine is set in one place, engine_fixture.cpp. Only the
+ * tests of start-up and shut-down themselves (test_lifecycle, the bad-call
+ * table of test_api_calls, the DirectInput run of test_input_live) and the
+ * probe programs call them directly.
  */
 #ifndef ZEMLO_TESTS_ENGINE_FIXTURE_H
 #define ZEMLO_TESTS_ENGINE_FIXTURE_H
