@@ -127,6 +127,23 @@ DeviceRecord *D3D_CurrentRecord(void) {
 
 void SetTextureSizeLimit(uint32_t size) { Direct3DState.TextureSizeLimit = size; }
 
+static_assert(DISPLAY_TRANSFORM_WORLD == D3DSYS_TRANSFORM_WORLD &&
+                  DISPLAY_TRANSFORM_VIEW == D3DSYS_TRANSFORM_VIEW &&
+                  DISPLAY_TRANSFORM_PROJECTION == D3DSYS_TRANSFORM_PROJECTION,
+              "the display's transform kinds are the device's");
+
+int DispSurf_LoadTexture(void *dest, int32_t x, int32_t y, void *src, const int32_t rect[4]) {
+  return D3DSys_Load(dest, x, y, src, rect);
+}
+
+uint32_t GetMinTextureSize(void) { return Direct3DState.MinTextureSize; }
+
+int Display_TexturesSquareOnly(void) {
+  return (Direct3DState.Device.TextureCaps & D3DSYS_TEXTURECAPS_SQUAREONLY) ? 1 : 0;
+}
+
+int Display_Direct3DDeviceReady(void) { return D3D_CurrentRecord() != NULL; }
+
 uint32_t GetMaxTextureSize(void) {
   const Direct3DStateRecord *s = &Direct3DState;
   uint32_t m = s->MaxTextureSize;

@@ -1,6 +1,7 @@
 /*
  * direct3d.h - the Direct3D state: the chosen device, depth format and
- * texture formats, and the device record with its cached states.
+ * texture formats, and the device record with its cached states. Private
+ * to the display: the layers above draw through display.h.
  */
 #ifndef ZEMLO_DISPLAY_DIRECT3D_H
 #define ZEMLO_DISPLAY_DIRECT3D_H
@@ -10,20 +11,7 @@
 #include "../render/color_format.h"
 #include "../render/rect.h"
 #include "d3d_sys.h"
-
-/* Texture-format slots. */
-enum {
-  TEXSLOT_PLAIN16 = 0,
-  TEXSLOT_PLAIN32 = 1,
-  TEXSLOT_ALPHA16 = 2,
-  TEXSLOT_ALPHA32 = 3,
-  TEXSLOT_ALPHATEST16 = 4,
-  TEXSLOT_ALPHATEST32 = 5,
-  TEXSLOT_TARGET16 = 6,
-  TEXSLOT_TARGET32 = 7,
-  TEXSLOT_TARGET_ALPHA = 8,
-  TEXSLOT_COUNT = 9,
-};
+#include "display.h"
 
 struct TextureFormatSlotRecord {
   D3DSysPixelFormat Pixel;
@@ -131,9 +119,6 @@ struct Direct3DStateRecord {
 
 extern Direct3DStateRecord Direct3DState;
 
-/* The slot a store of this kind takes. */
-int TextureFormatSlot(int drawValid, int alphaChannel, int alphaTest, int colorBits);
-const ColorFormat *GetTextureFormatSlot(int slot);
 /* The choices of the start-up, over what the device listed. */
 int ChooseDirect3DDevice(const D3DSysDevice *devices, int count, int targetBits);
 int ChooseDepthFormat(const D3DSysPixelFormat *formats, int count);
@@ -152,80 +137,15 @@ void *D3D_BatchVertices(DeviceRecord *r, int32_t count);
 /* ---- scene, batch and states (d3d_states.cpp) ---- */
 
 int BeginSceneIfNeeded(void);
-/* Sends the pending vertices in one DrawPrimitive. */
-int FlushVertexBatch(void);
-int EndSceneIfNeeded(void);
 /* Writes every cached state to the device again. */
 int ReapplyDeviceStates(void);
-int SetDeviceTransform(int kind, const float matrix[16]);
-/* Caps new texture pieces below the device's maximum size (0: no cap);
- * kept across Direct3D restarts. */
-void SetTextureSizeLimit(uint32_t size);
-/* The maximum piece size: the device's, under the cap. */
-uint32_t GetMaxTextureSize(void);
 
-/* What of the draw state a Direct3D draw needs; the drawing front-end fills
- * it for each call. */
-struct D3DDrawContext {
-  RectInt Area;             /* the draw area in target pixels */
-  int32_t OriginX, OriginY; /* the window rectangle's top-left (front screen in a window) */
-  int32_t BlendMode, BlendValue;
-  uint32_t BrightColor; /* 0x00RRGGBB */
-  int32_t DrawMode;     /* 0 point, 1 bilinear */
-  float Depth;          /* z of every vertex */
-};
-
-/* One texture piece as it is drawn: its texture, the quad relative to the
- * graph's origin (top-left, top-right, bottom-left, bottom-right) with the
- * texture coordinates, and which corners lie on the top-left side of the
- * graph's diagonal. */
-struct D3DPieceCorner {
-  float X, Y, U, V;
-};
-struct D3DPiece {
-  void *Texture;
-  int32_t TextureWidth, TextureHeight;
-  D3DPieceCorner Corners[4];
-  uint8_t Diagonal[4];
-};
-enum { D3D_GRAPH_MAX_PIECES = 64 };
-struct D3DGraph {
-  int32_t Width, Height;
-  int32_t PieceCount;
-  const D3DPiece *Pieces[D3D_GRAPH_MAX_PIECES];
-  int AlphaChannel, AlphaTest; /* of the first piece's store */
-};
+/* ---- inside the device's drawing (d3d_states.cpp) ---- */
 
 /* PrepareTexturedDraw flags. */
 enum { D3D_PREPARE_TRANSPARENT = 1, D3D_PREPARE_WHOLE_PIXELS = 2 };
 int PrepareTexturedDraw(const D3DGraph *graph, int flags, const D3DDrawContext *c);
 int ApplyRenderStates(void);
 int UpdateDeviceColour(const D3DDrawContext *c);
-int SetDirect3DFilterMode(int mode);
-/* first: the blend graph's first piece, or null to drop the blend graph;
- * values -1 keep the old ones. */
-int SetDirect3DBlendImage(const D3DPiece *first, int32_t value1, int32_t value2);
-int SetDirect3DViewport(const RectInt *area, int32_t originX, int32_t originY);
-/* target: DRAW_TARGET_FRONT, DRAW_TARGET_BACK or a graph, whose surface
- * (null: a graph of several pieces) and unusable flag (a 2D graph in system
- * memory) the caller resolved. */
-int SelectDirect3DTarget(int32_t target, void *surface, int unusable);
-/* Clears a texture target: depth 0xFFFF, colour (r, g, b) with alpha 0. */
-int ClearDirect3DTexture(void *texture, void *depth, const ColorFormat *format, int r, int g,
-                         int b);
-/* An untextured box in the device colour's tint; 0 without drawing while
- * the target is unusable. */
-int FillDirect3DBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour,
-                    const D3DDrawContext *c);
-
-/* ---- textured drawing (d3d_draw.cpp) ---- */
-
-int DrawTextureGraph(float x, float y, const D3DGraph *graph, int trans, int integerFlag,
-                     const D3DDrawContext *c);
-int DrawTextureGraphStretched(float x1, float y1, float x2, float y2, const D3DGraph *graph,
-                              int trans, int integerFlag, const D3DDrawContext *c);
-/* Corners top-left, top-right, bottom-left, bottom-right. */
-int DrawTextureGraphFourCorners(const float xs[4], const float ys[4], const D3DGraph *graph,
-                                int trans, const D3DDrawContext *c);
 
 #endif

@@ -227,9 +227,135 @@ struct DisplayTargetStore {
  * (null for the screens). 0, or -1 when the target has nothing the devices
  * can draw into. */
 int SelectDisplayTarget(int32_t target, const DisplayTargetStore *store);
+/* Reading the draw target back into textures (read_back.cpp). A piece is
+ * one texture of the graph that receives the pixels. */
+struct DisplayReadPiece {
+  void *Surface;                       /* the texture; null refuses the read */
+  const ColorFormat *Format;           /* its pixel layout */
+  int32_t DrawOffsetX, DrawOffsetY;    /* where the piece lies in the graph */
+  int32_t TextureX, TextureY;          /* where its pixels lie in the texture */
+  int32_t Width, Height;               /* the piece's size */
+  int32_t SurfaceWidth, SurfaceHeight; /* the texture's size */
+  uint32_t TransColor;                 /* the key turned into alpha 0 */
+};
+struct DisplayReadBack {
+  RectInt Rect; /* in draw-target coordinates */
+  int32_t OriginX,
+      OriginY; /* the target's origin on its surface (the display adds its own offset) */
+  int32_t TargetW, TargetH; /* the target's size */
+  int Desktop;              /* the front screen in a window: read from the desktop */
+  int Keyed;                /* textures without alpha (their own remembered method) */
+  int32_t GraphWidth, GraphHeight;
+  const DisplayReadPiece *Pieces;
+  int32_t PieceCount;
+  /* Called after a piece's pixels changed (its colour key is set again). */
+  void (*PieceDone)(void *context, int32_t index);
+  void *Context;
+  void *Target; /* filled by the display: the target's surface */
+};
+/* Copies Rect of the draw target into the pieces, by the method that worked
+ * last for this kind of texture or else by the first of five that works; 0
+ * (also when the target cannot be drawn on), or -1. */
+int Display_ReadTargetIntoTextures(DisplayReadBack *rb);
+/* No target selected yet: the front screen counts as the target until the
+ * next SelectDisplayTarget (nothing is done to the devices). */
+void Display_ForgetTarget(void);
 int ClearDisplayTarget(void);
 int WaitVerticalBlanks(int count);
 int ReadScreenToPrimaryMemImg(void);
 int ShowPrimaryMemImgRect(const RectInt *rect);
+
+/* ---- Direct3D drawing for the layers above ------------------------------ */
+
+/* Texture-format slots. */
+enum {
+  TEXSLOT_PLAIN16 = 0,
+  TEXSLOT_PLAIN32 = 1,
+  TEXSLOT_ALPHA16 = 2,
+  TEXSLOT_ALPHA32 = 3,
+  TEXSLOT_ALPHATEST16 = 4,
+  TEXSLOT_ALPHATEST32 = 5,
+  TEXSLOT_TARGET16 = 6,
+  TEXSLOT_TARGET32 = 7,
+  TEXSLOT_TARGET_ALPHA = 8,
+  TEXSLOT_COUNT = 9,
+};
+
+/* The slot a store of this kind takes. */
+int TextureFormatSlot(int drawValid, int alphaChannel, int alphaTest, int colorBits);
+const ColorFormat *GetTextureFormatSlot(int slot);
+/* The smallest and largest texture piece sides (the largest under the cap
+ * of SetTextureSizeLimit, kept across Direct3D restarts); 1 when the device
+ * takes square textures only. */
+uint32_t GetMinTextureSize(void);
+uint32_t GetMaxTextureSize(void);
+void SetTextureSizeLimit(uint32_t size);
+int Display_TexturesSquareOnly(void);
+/* 1 while a Direct3D device exists to draw with (not while it is rebuilt). */
+int Display_Direct3DDeviceReady(void);
+/* Sends the pending vertices in one DrawPrimitive. */
+int FlushVertexBatch(void);
+/* The device's transforms (Direct3D 7's numbering). */
+enum { DISPLAY_TRANSFORM_WORLD = 1, DISPLAY_TRANSFORM_VIEW = 2, DISPLAY_TRANSFORM_PROJECTION = 3 };
+int SetDeviceTransform(int kind, const float matrix[16]);
+
+/* What of the draw state a Direct3D draw needs; the drawing front-end fills
+ * it for each call. */
+struct D3DDrawContext {
+  RectInt Area;             /* the draw area in target pixels */
+  int32_t OriginX, OriginY; /* the window rectangle's top-left (front screen in a window) */
+  int32_t BlendMode, BlendValue;
+  uint32_t BrightColor; /* 0x00RRGGBB */
+  int32_t DrawMode;     /* 0 point, 1 bilinear */
+  float Depth;          /* z of every vertex */
+};
+
+/* One texture piece as it is drawn: its texture, the quad relative to the
+ * graph's origin (top-left, top-right, bottom-left, bottom-right) with the
+ * texture coordinates, and which corners lie on the top-left side of the
+ * graph's diagonal. */
+struct D3DPieceCorner {
+  float X, Y, U, V;
+};
+struct D3DPiece {
+  void *Texture;
+  int32_t TextureWidth, TextureHeight;
+  D3DPieceCorner Corners[4];
+  uint8_t Diagonal[4];
+};
+enum { D3D_GRAPH_MAX_PIECES = 64 };
+struct D3DGraph {
+  int32_t Width, Height;
+  int32_t PieceCount;
+  const D3DPiece *Pieces[D3D_GRAPH_MAX_PIECES];
+  int AlphaChannel, AlphaTest; /* of the first piece's store */
+};
+
+int SetDirect3DFilterMode(int mode);
+/* first: the blend graph's first piece, or null to drop the blend graph;
+ * values -1 keep the old ones. */
+int SetDirect3DBlendImage(const D3DPiece *first, int32_t value1, int32_t value2);
+int SetDirect3DViewport(const RectInt *area, int32_t originX, int32_t originY);
+/* target: DRAW_TARGET_FRONT, DRAW_TARGET_BACK or a graph, whose surface
+ * (null: a graph of several pieces) and unusable flag (a 2D graph in system
+ * memory) the caller resolved. */
+int SelectDirect3DTarget(int32_t target, void *surface, int unusable);
+/* Clears a texture target: depth 0xFFFF, colour (r, g, b) with alpha 0. */
+int ClearDirect3DTexture(void *texture, void *depth, const ColorFormat *format, int r, int g,
+                         int b);
+/* An untextured box in the device colour's tint; 0 without drawing while
+ * the target is unusable. */
+int FillDirect3DBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour,
+                    const D3DDrawContext *c);
+
+/* ---- textured drawing (d3d_draw.cpp) ---- */
+
+int DrawTextureGraph(float x, float y, const D3DGraph *graph, int trans, int integerFlag,
+                     const D3DDrawContext *c);
+int DrawTextureGraphStretched(float x1, float y1, float x2, float y2, const D3DGraph *graph,
+                              int trans, int integerFlag, const D3DDrawContext *c);
+/* Corners top-left, top-right, bottom-left, bottom-right. */
+int DrawTextureGraphFourCorners(const float xs[4], const float ys[4], const D3DGraph *graph,
+                                int trans, const D3DDrawContext *c);
 
 #endif

@@ -419,6 +419,8 @@ int SelectDisplayTarget(int32_t target, const DisplayTargetStore *store) {
   return 0;
 }
 
+void Display_ForgetTarget(void) { DisplayState.Target = DRAW_TARGET_FRONT; }
+
 int ClearDisplayTarget(void) {
   DisplayStateRecord *d = &DisplayState;
   if (!Disp_HasDisplay()) return -1;

@@ -18,7 +18,6 @@
 #include <string.h>
 
 #include "../core/log.h"
-#include "../display/direct3d.h"
 #include "../display/display.h"
 #include "surface2d.h"
 #include "../window/window.h"
@@ -115,16 +114,16 @@ static void Draw_SetView(int32_t w, int32_t h) {
   const float xScale = yScale * (float)h / (float)w;
   const float q = zf / (zf - zn);
   const float projection[16] = {xScale, 0, 0, 0, 0, yScale, 0, 0, 0, 0, q, 1, 0, 0, -q * zn, 0};
-  SetDeviceTransform(D3DSYS_TRANSFORM_WORLD, world);
-  SetDeviceTransform(D3DSYS_TRANSFORM_VIEW, view);
-  SetDeviceTransform(D3DSYS_TRANSFORM_PROJECTION, projection);
+  SetDeviceTransform(DISPLAY_TRANSFORM_WORLD, world);
+  SetDeviceTransform(DISPLAY_TRANSFORM_VIEW, view);
+  SetDeviceTransform(DISPLAY_TRANSFORM_PROJECTION, projection);
 }
 
 /* ---- draw area and target ------------------------------------------------ */
 
 static void Draw_TargetBounds(int32_t *left, int32_t *top, int32_t *width, int32_t *height) {
   *left = 0, *top = 0;
-  const int32_t target = DrawState.Target;
+  const int32_t target = GetDrawTarget();
   if (target == DRAW_TARGET_FRONT || target == DRAW_TARGET_BACK) {
     GetScreenSize(width, height);
     if (target == DRAW_TARGET_FRONT && WindowState.MainWindow) {
@@ -166,9 +165,10 @@ int SetClipArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   s->AreaEmpty = area.Left == area.Right || area.Top == area.Bottom;
   if (!s->AreaEmpty && Draw_Direct3D() &&
       SetDirect3DViewport(&area, s->WindowRect.Left, s->WindowRect.Top) != 0) {
-    const char *kind = s->Target == DRAW_TARGET_FRONT  ? "Front Buffer"
-                       : s->Target == DRAW_TARGET_BACK ? "Back Buffer"
-                                                       : "Image Buffer";
+    const int32_t target = GetDrawTarget();
+    const char *kind = target == DRAW_TARGET_FRONT  ? "Front Buffer"
+                       : target == DRAW_TARGET_BACK ? "Back Buffer"
+                                                    : "Image Buffer";
     WriteLogFormat("ビューポートの設定に失敗しました %s", kind);
   }
   return 0;
@@ -214,17 +214,16 @@ static int Draw_SelectDeviceTarget(int32_t target) {
   return display == 0 || d3d == 0 ? 0 : -1;
 }
 
-void Draw_ReselectTarget(void) { Draw_SelectDeviceTarget(DrawState.Target); }
+void Draw_ReselectTarget(void) { Draw_SelectDeviceTarget(GetDrawTarget()); }
 
 int Draw_SetTarget(int32_t target) {
   DrawStateRecord *s = &DrawState;
   if (!IsGraphicsStarted()) return -1;
   WaitWhileInactive();
-  const int32_t previous = s->Target;
+  const int32_t previous = GetDrawTarget();
   const int32_t oldW = s->TargetWidth, oldH = s->TargetHeight;
   const RectInt previousWindow = s->WindowRect;
 
-  s->Target = target;
   memset(&s->WindowRect, 0, sizeof(s->WindowRect));
   if (target == DRAW_TARGET_FRONT && WindowModeFlag && !DisplayState.UseTempPrimary &&
       !DisplayState.SoftwareRenderMode) {
@@ -234,7 +233,6 @@ int Draw_SetTarget(int32_t target) {
   }
   if (Draw_SelectDeviceTarget(target) != 0) {
     /* A refused target leaves everything as it was. */
-    s->Target = previous;
     s->WindowRect = previousWindow;
     Draw_SelectDeviceTarget(previous);
     return -1;
@@ -252,12 +250,12 @@ int Draw_SetTarget(int32_t target) {
 }
 
 static int Draw_SoftwareFront(void) {
-  return DisplayState.SoftwareRenderMode && DrawState.Target == DRAW_TARGET_FRONT;
+  return DisplayState.SoftwareRenderMode && GetDrawTarget() == DRAW_TARGET_FRONT;
 }
 
 int Draw_ClearTarget(void) {
   WaitWhileInactive();
-  GraphRecord *g = DrawState.Target >= 0 ? GetGraphRecord(DrawState.Target) : NULL;
+  GraphRecord *g = GetDrawTarget() >= 0 ? GetGraphRecord(GetDrawTarget()) : NULL;
   if (g && g->Kind.TexturedFlag) {
     /* Texture targets are cleared by Direct3D, to transparent. */
     TexturePiece *p = g->PieceCount > 0 ? GetTexturePiece(g->PieceHandles[0]) : NULL;

@@ -17,7 +17,7 @@ static void Draw_UpdateDeviceColor(void) {
 
 void ResetDrawState(void) {
   memset(&DrawState, 0, sizeof(DrawState));
-  DrawState.Target = DRAW_TARGET_FRONT;
+  Display_ForgetTarget();
   DrawState.BlendGraph = -1;
   DrawState.BlendMode = BLEND_NONE;
   DrawState.BlendValue = 0;
@@ -94,5 +94,5 @@ int SetFilterMode(int32_t mode) {
   return 0;
 }
 
-int32_t GetDrawTarget(void) { return DrawState.Target; }
+int32_t GetDrawTarget(void) { return DisplayState.Target; }
 int32_t GetFilterMode(void) { return DrawState.DrawMode; }

@@ -1,8 +1,9 @@
 /*
- * draw_state.h - the engine-wide draw state: target, draw area, blend mode
- * and value, bright colour, blend graph and filter mode.
+ * draw_state.h - the engine-wide draw state: draw area, blend mode and
+ * value, bright colour, blend graph and filter mode (the draw target is
+ * the display's, read through GetDrawTarget).
  *
- * Target, window rectangle, draw area, requested area, the area-empty flag
+ * Window rectangle, draw area, requested area, the area-empty flag
  * and the target size are written only by the drawing front-end
  * (SetDrawTarget, SetClipArea); the devices read the rest when they draw.
  */
@@ -14,8 +15,9 @@
 #include "../display/display.h"
 #include "../render/draw_params.h"
 
+/* The draw target itself has one home, the display's record (the devices
+ * draw into it): GetDrawTarget reads it. */
 struct DrawStateRecord {
-  int32_t Target;
   RectInt WindowRect;
   RectInt DrawArea;
   RectFloat DrawAreaF;
@@ -38,9 +40,11 @@ struct DrawStateRecord {
 #endif
 extern DrawStateRecord DrawState;
 
-/* What the draw state needs from the window, graphics-handle and device
- * layers. Each layer fills its entries when it starts; an empty entry means
- * the layer is absent (no waiting, every handle invalid, no device). */
+/* What the draw state needs from the window, the graph table and the devices
+ * behind it, kept apart so that the draw state can be tested alone. The
+ * graph table (graph.cpp) fills every entry when the graphics start and
+ * empties them at their end; an empty entry means no waiting, every handle
+ * invalid, no device. */
 struct DrawStateHooks {
   int (*IsApplicationActive)(void);
   int (*WaitWhileInactive)(void);

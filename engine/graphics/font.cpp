@@ -17,7 +17,6 @@
 #include "../core/handle_table.h"
 #include "../core/log.h"
 #include "../core/memory.h"
-#include "../display/direct3d.h"
 #include "../display/display.h"
 #include "surface2d.h"
 #include "draw_state.h"

@@ -35,6 +35,8 @@ static void Graph_BuildBlendRamp(int32_t handle, int32_t value1, int32_t value2)
   BuildBlendImageRamp(value1, value2);
 }
 
+static int Graph_IsApplicationActive(void) { return WindowState.Active ? 1 : 0; }
+
 static int Graph_Direct3DAvailable(void) {
   return GraphModule.Direct3DAvailable && GraphModule.TexturesWanted &&
          !DisplayState.SoftwareRenderMode;
@@ -85,6 +87,8 @@ int StartGraphics(void) {
   GraphModule.TexturesWanted = 1;
   GraphModule.AlphaTestDefault = 1;
   GraphModule.Started = 1;
+  DrawHooks.IsApplicationActive = Graph_IsApplicationActive;
+  DrawHooks.WaitWhileInactive = WaitWhileInactive;
   DrawHooks.IsGraphHandleValid = Graph_IsHandleValid;
   DrawHooks.BuildBlendImageRamp = Graph_BuildBlendRamp;
   DrawHooks.Direct3DAvailable = Graph_Direct3DAvailable;
@@ -112,6 +116,8 @@ int EndGraphics(void) {
   DeleteAllSurface2D();
   Graph_FreeTables();
   GraphModule.Started = 0;
+  DrawHooks.IsApplicationActive = NULL;
+  DrawHooks.WaitWhileInactive = NULL;
   DrawHooks.IsGraphHandleValid = NULL;
   DrawHooks.BuildBlendImageRamp = NULL;
   DrawHooks.Direct3DAvailable = NULL;
@@ -152,36 +158,56 @@ GraphRecord *GetGraphRecord(int32_t handle) {
   return (GraphRecord *)HandleTable_Get(&GraphModule.Graphs, handle);
 }
 
-static void Graph_SetKind(GraphRecord *g, int textureWanted, int alpha, int palette) {
-  GraphModuleRecord *m = &GraphModule;
+void Graph_DefaultOptions(GraphMakeOptions *o) {
+  const GraphModuleRecord *m = &GraphModule;
+  o->TexturesWanted = m->TexturesWanted;
+  o->ForcedColorBits = m->ForcedColorBits;
+  o->DrawTarget = m->DrawTargetMode;
+  o->SystemMemory = m->SystemMemoryMode;
+  o->AlphaTest = m->AlphaTestDefault;
+}
+
+static void Graph_SetKind(GraphRecord *g, int textureWanted, int alpha, int palette,
+                          const GraphMakeOptions *o) {
+  const GraphModuleRecord *m = &GraphModule;
   SurfaceKind *k = &g->Kind;
   int targetBits = GetTargetColorBits();
-  k->TexturedFlag = (uint8_t)(textureWanted && m->TexturesWanted && m->Direct3DAvailable &&
+  k->TexturedFlag = (uint8_t)(textureWanted && o->TexturesWanted && m->Direct3DAvailable &&
                               !DisplayState.SoftwareRenderMode);
   k->PaletteFlag = 0;
-  if (m->DrawTargetMode) {
+  if (o->DrawTarget) {
     k->AlphaChFlag = 0;
     k->DrawValid = 1;
     k->AlphaTestFlag = 0;
   } else {
     k->AlphaChFlag = (uint8_t)(alpha ? 1 : 0);
     k->DrawValid = 0;
-    k->AlphaTestFlag = (uint8_t)m->AlphaTestDefault;
+    k->AlphaTestFlag = (uint8_t)o->AlphaTest;
   }
   if (k->TexturedFlag) {
-    k->ColorBitDepth = (uint8_t)(m->ForcedColorBits ? m->ForcedColorBits : alpha ? 32 : targetBits);
+    k->ColorBitDepth = (uint8_t)(o->ForcedColorBits ? o->ForcedColorBits : alpha ? 32 : targetBits);
     k->SysMemoryFlag = 0;
   } else {
     k->ColorBitDepth =
-        (uint8_t)(m->ForcedColorBits && !DisplayState.SoftwareRenderMode ? m->ForcedColorBits
+        (uint8_t)(o->ForcedColorBits && !DisplayState.SoftwareRenderMode ? o->ForcedColorBits
                                                                          : targetBits);
-    k->SysMemoryFlag = (uint8_t)m->SystemMemoryMode;
+    k->SysMemoryFlag = (uint8_t)o->SystemMemory;
     k->PaletteFlag = (uint8_t)(palette ? 1 : 0);
   }
 }
 
 int32_t AddGraphEntry(int32_t width, int32_t height, int textureWanted, GraphRecord **record,
                       int alpha, int palette) {
+  return Graph_AddEntry(width, height, textureWanted, record, alpha, palette, NULL);
+}
+
+int32_t Graph_AddEntry(int32_t width, int32_t height, int textureWanted, GraphRecord **record,
+                       int alpha, int palette, const GraphMakeOptions *options) {
+  GraphMakeOptions defaults;
+  if (!options) {
+    Graph_DefaultOptions(&defaults);
+    options = &defaults;
+  }
   HandleTable *t = &GraphModule.Graphs;
   if (!t->Slots) return WriteLog("ＺＥＭＬＯが初期化されていません\n");
   /* A full table or no memory for a record is the caller's failure to
@@ -195,14 +221,19 @@ int32_t AddGraphEntry(int32_t width, int32_t height, int textureWanted, GraphRec
   g->Height = height;
   g->Movie = -1;
   g->PieceCount = 0;
-  Graph_SetKind(g, textureWanted, alpha, palette);
+  Graph_SetKind(g, textureWanted, alpha, palette, options);
   if (record) *record = g;
   return handle;
 }
 
 int32_t CreateGraph(int32_t width, int32_t height, int textureWanted, int alpha, int palette) {
+  return Graph_Create(width, height, textureWanted, alpha, palette, NULL);
+}
+
+int32_t Graph_Create(int32_t width, int32_t height, int textureWanted, int alpha, int palette,
+                     const GraphMakeOptions *options) {
   GraphRecord *g = NULL;
-  int32_t handle = AddGraphEntry(width, height, textureWanted, &g, alpha, palette);
+  int32_t handle = Graph_AddEntry(width, height, textureWanted, &g, alpha, palette, options);
   if (handle < 0) return -1;
   int r = g->Kind.TexturedFlag ? CreateTexturePieces(g) : CreateSurface2DForGraph(g);
   if (r < 0) {
@@ -215,17 +246,13 @@ int32_t CreateGraph(int32_t width, int32_t height, int textureWanted, int alpha,
 
 int32_t CreateTextureGraphOfKind(int32_t width, int32_t height, int colorBits, int alpha,
                                  int alphaTest) {
-  GraphModuleRecord *m = &GraphModule;
-  const GraphModuleRecord saved = *m;
-  m->TexturesWanted = 1;
-  m->ForcedColorBits = colorBits;
-  m->DrawTargetMode = 0;
-  m->AlphaTestDefault = alphaTest;
-  int32_t handle = CreateGraph(width, height, 1, alpha, 0);
-  m->TexturesWanted = saved.TexturesWanted;
-  m->ForcedColorBits = saved.ForcedColorBits;
-  m->DrawTargetMode = saved.DrawTargetMode;
-  m->AlphaTestDefault = saved.AlphaTestDefault;
+  GraphMakeOptions o;
+  Graph_DefaultOptions(&o);
+  o.TexturesWanted = 1;
+  o.ForcedColorBits = colorBits;
+  o.DrawTarget = 0;
+  o.AlphaTest = alphaTest;
+  int32_t handle = Graph_Create(width, height, 1, alpha, 0, &o);
   GraphRecord *g = GetGraphRecord(handle);
   if (g && !g->Kind.TexturedFlag) {
     RemoveGraph(handle, 0);
@@ -238,11 +265,16 @@ int32_t CreateBlankGraph(int32_t width, int32_t height, int noTexture) {
   return CreateGraph(width, height, noTexture == 0, GraphModule.AlphaDefault, 0);
 }
 
-int32_t CreateGraphForImage(const GraphImage *image, const GraphImage *alpha, int textureWanted) {
+static int32_t Graph_CreateForImage(const GraphImage *image, const GraphImage *alpha,
+                                    int textureWanted, const GraphMakeOptions *options) {
   if (alpha && (alpha->Width != image->Width || alpha->Height != image->Height)) return -1;
   int hasAlpha = image->Format.AlphaBits != 0 || alpha;
   int palette = image->Format.BytesPerPixel == 1 && image->Format.AlphaBits == 0 && !alpha;
-  return CreateGraph(image->Width, image->Height, textureWanted, hasAlpha, palette);
+  return Graph_Create(image->Width, image->Height, textureWanted, hasAlpha, palette, options);
+}
+
+int32_t CreateGraphForImage(const GraphImage *image, const GraphImage *alpha, int textureWanted) {
+  return Graph_CreateForImage(image, alpha, textureWanted, NULL);
 }
 
 int32_t DeriveGraph(int32_t x, int32_t y, int32_t width, int32_t height, int32_t parent) {
@@ -320,9 +352,14 @@ int SetGraphImageRect(const GraphImage *image, const GraphImage *alpha, const Re
 }
 
 int32_t BuildGraphFromImage(GraphImage *image, GraphImage *alpha, int textureWanted) {
+  return Graph_BuildFromImage(image, alpha, textureWanted, NULL);
+}
+
+int32_t Graph_BuildFromImage(GraphImage *image, GraphImage *alpha, int textureWanted,
+                             const GraphMakeOptions *options) {
   UpdateSpareBitmask(&image->Format);
   if (alpha) UpdateSpareBitmask(&alpha->Format);
-  int32_t handle = CreateGraphForImage(image, alpha, textureWanted);
+  int32_t handle = Graph_CreateForImage(image, alpha, textureWanted, options);
   if (handle < 0) return -1;
   SetGraphImage(image, alpha, 0, 0, handle, NULL);
   return handle;

@@ -95,6 +95,26 @@ int SetSystemMemoryMode(int flag);
 int SetGraphTransColor(uint32_t rgb);
 uint32_t GetGraphTransColor(void);
 
+/* How a new graph is made. The module's settings (SetTexturesWanted,
+ * SetDrawTargetMode, SetSystemMemoryMode, the forced depth and the alpha-test
+ * default) are the defaults; a caller that wants something else for one
+ * graph passes its own options instead of switching the settings around the
+ * call. A null options pointer means the defaults. */
+struct GraphMakeOptions {
+  int TexturesWanted;  /* the graph may become a texture */
+  int ForcedColorBits; /* 0: the target depth (32 for alpha textures) */
+  int DrawTarget;      /* made to be drawn into */
+  int SystemMemory;    /* a 2D graph keeps its pixels in system memory */
+  int AlphaTest;       /* the AlphaTestFlag of a graph that is no draw target */
+};
+void Graph_DefaultOptions(GraphMakeOptions *options);
+int32_t Graph_AddEntry(int32_t width, int32_t height, int textureWanted, GraphRecord **record,
+                       int alpha, int palette, const GraphMakeOptions *options);
+int32_t Graph_Create(int32_t width, int32_t height, int textureWanted, int alpha, int palette,
+                     const GraphMakeOptions *options);
+int32_t Graph_BuildFromImage(GraphImage *image, GraphImage *alpha, int textureWanted,
+                             const GraphMakeOptions *options);
+
 /* Graphs. */
 int32_t LoadImageToGraph(const char *path, int noTexture);
 int32_t AddGraphEntry(int32_t width, int32_t height, int textureWanted, GraphRecord **record,

@@ -15,12 +15,13 @@
 #include "graph_module.h"
 
 int32_t Graph_MakeBlank(int32_t width, int32_t height) {
-  SetDrawTargetMode(1);
-  int32_t graph = CreateBlankGraph(width, height, 0);
-  SetDrawTargetMode(0);
+  GraphMakeOptions o;
+  Graph_DefaultOptions(&o);
+  o.DrawTarget = 1;
+  int32_t graph = Graph_Create(width, height, 1, GraphModule.AlphaDefault, 0, &o);
   if (graph < 0) return -1;
   /* Surfaces start with whatever memory held: clear the new graph. */
-  const int32_t previous = DrawState.Target;
+  const int32_t previous = GetDrawTarget();
   const RectInt asked = DrawState.RequestedArea;
   if (Draw_SetTarget(graph) == 0) {
     Draw_ClearTarget();
@@ -34,11 +35,10 @@ int32_t Graph_MakeBlank(int32_t width, int32_t height) {
  * drawing form can draw in either display mode (a plain DirectDraw surface
  * takes only unscaled copies). */
 int32_t Graph_MakeFromImage(GraphImage *image) {
-  const int saved = GraphModule.SystemMemoryMode;
-  SetSystemMemoryMode(1);
-  const int32_t graph = BuildGraphFromImage(image, NULL, 1);
-  SetSystemMemoryMode(saved);
-  return graph;
+  GraphMakeOptions o;
+  Graph_DefaultOptions(&o);
+  o.SystemMemory = 1;
+  return Graph_BuildFromImage(image, NULL, 1, &o);
 }
 
 int32_t Graph_MakeFromPixels(int32_t width, int32_t height, const uint32_t *pixels, int alpha) {
@@ -57,18 +57,18 @@ int32_t Graph_MakeFromPixels(int32_t width, int32_t height, const uint32_t *pixe
 int Graph_Delete(int32_t graph) {
   if (!GetGraphRecord(graph)) return -1;
   /* The devices hold the target's pixels: never leave a deleted one there. */
-  if (DrawState.Target == graph) Draw_SetTarget(DRAW_TARGET_BACK);
+  if (GetDrawTarget() == graph) Draw_SetTarget(DRAW_TARGET_BACK);
   if (DrawState.BlendGraph == graph) SetBlendImageGraph(-1, 0, 0);
   return RemoveGraph(graph, 0);
 }
 
 int Graph_CaptureTarget(int32_t x, int32_t y, int32_t graph) {
   GraphRecord *g = GetGraphRecord(graph);
-  if (!g || graph == DrawState.Target || x < 0 || y < 0) return -1;
+  if (!g || graph == GetDrawTarget() || x < 0 || y < 0) return -1;
   /* The whole graph's size must lie on the draw target, whichever store
    * (surface or texture) the graph has. */
   int32_t w, h;
-  if (QueryGraphSize(DrawState.Target, &w, &h) != 0) return -1;
+  if (QueryGraphSize(GetDrawTarget(), &w, &h) != 0) return -1;
   if (x > w - g->Width || y > h - g->Height) return -1;
   return CopyTargetToGraph(x, y, x + g->Width, y + g->Height, graph, 0);
 }

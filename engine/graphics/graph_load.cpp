@@ -68,9 +68,7 @@ int FlagGraphsForReload(void) {
   return 0;
 }
 
-void Graph_SetRestoreCallback(void (*callback)(void)) {
-  GraphModule.RestoreCallback = callback;
-}
+void Graph_SetRestoreCallback(void (*callback)(void)) { GraphModule.RestoreCallback = callback; }
 
 int ReloadGraphsFromFiles(void) {
   WriteLog("グラフィックを復帰します\n");

@@ -1,8 +1,8 @@
 /*
  * graph_module.h - the graphics module's one state record, shared by the
- * graph table (graph.cpp), loading and reloading (graph_load.cpp) and the
- * surface-image table (surface_image.cpp). Nothing outside those files
- * includes it.
+ * graph table (graph.cpp), loading and reloading (graph_load.cpp), graphs
+ * made from code (graph_code.cpp) and the surface-image table
+ * (surface_image.cpp). Nothing outside the graphics folder includes it.
  */
 #ifndef ZEMLO_GRAPHICS_GRAPH_MODULE_H
 #define ZEMLO_GRAPHICS_GRAPH_MODULE_H

@@ -62,7 +62,7 @@ static void Gfx_HookRecreateStores(void) {
 /* A front-screen target follows the window: its rectangle and the draw area
  * are applied again. */
 static void Gfx_HookWindowMoved(void) {
-  if (DrawState.Target != DRAW_TARGET_FRONT) return;
+  if (GetDrawTarget() != DRAW_TARGET_FRONT) return;
   const RectInt r = DrawState.RequestedArea;
   Draw_SetTarget(DRAW_TARGET_FRONT);
   SetClipArea(r.Left, r.Top, r.Right, r.Bottom);

@@ -19,7 +19,7 @@
 #include "../core/log.h"
 #include "draw_state.h"
 #include "../display/display.h"
-#include "../display/display_surface.h"
+#include "../display/store.h"
 #include "../render/transfer.h"
 #include "surface2d.h"
 
@@ -402,7 +402,7 @@ int CopyTargetToSurface2DGraph(int32_t left, int32_t top, int32_t right, int32_t
   MEMIMG view;
   MEMIMG *dest = GetSurface2DMemImg(handle, &view);
   if (!target || !dest || right > target->Width || bottom > target->Height) return -1;
-  if (DrawState.Target == DRAW_TARGET_FRONT) ReadScreenToPrimaryMemImg();
+  if (GetDrawTarget() == DRAW_TARGET_FRONT) ReadScreenToPrimaryMemImg();
   RectInt rect = {left, top, right, bottom};
   if (CopyMemImgRect(dest, target, &rect, 0, 0) < 0) return -1;
   Surf2D_SoftwareImage(e)->Image.RunsValid = 0;

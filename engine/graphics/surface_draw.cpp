@@ -23,7 +23,7 @@
 
 #include "../core/log.h"
 #include "../display/display.h"
-#include "../display/display_surface.h"
+#include "../display/store.h"
 #include "../render/transfer.h"
 #include "draw_state.h"
 #include "graph.h"
@@ -225,7 +225,7 @@ int EndSurfaceSoftwareDraw(void) {
   SDraw_Unlock(&b->Dest, 1);
   /* A graph's surface keeps its spare bits clear; the renderer's pixels
    * (and a GDI copy's fill-in) carry them set. */
-  const GraphRecord *target = wrote ? GetGraphRecord(DrawState.Target) : NULL;
+  const GraphRecord *target = wrote ? GetGraphRecord(GetDrawTarget()) : NULL;
   if (target && !target->Kind.TexturedFlag)
     ClearSurfaceSpareBits(b->Dest.Surface, &b->Dest.SurfaceRect);
   SDraw_Unlock(&b->Source, 0);

@@ -13,9 +13,8 @@
 
 #include "../core/log.h"
 #include "../core/memory.h"
-#include "../display/direct3d.h"
 #include "../display/display.h"
-#include "../display/display_surface.h"
+#include "../display/store.h"
 #include "graph_module.h"
 
 enum {

@@ -21,7 +21,6 @@
 #include "../core/engine.h"
 #include "../core/log.h"
 #include "../core/memory.h"
-#include "../display/direct3d.h"
 #include "../display/display.h"
 #include "graph.h"
 #include "surface2d.h"
@@ -397,7 +396,7 @@ int DrawTextTextured(int32_t x, int32_t y, const char *text, uint32_t colour, in
   FontRecord *f = GetFontRecord(handle);
   if (!f) return -1;
   if (!f->TextureCache) return DrawTextPlain(x, y, text, colour, handle, edgeColour, vertical);
-  if (!D3D_CurrentRecord()) return -1; /* no device at the moment (being rebuilt) */
+  if (!Display_Direct3DDeviceReady()) return -1; /* no device at the moment (being rebuilt) */
   if (CreateFontCaches(handle) != 0) return -1;
   if (RenderText(1, x, y, 0, 1.0, 1.0, text, colour, nullptr, &DrawState.DrawArea, 0, handle,
                  edgeColour, -1, vertical, nullptr) < 0)
@@ -490,7 +489,7 @@ int DrawTextWithFont(int32_t x, int32_t y, const char *text, uint32_t colour, in
   if (!f) return WriteLog("フォントハンドル値が異常です\n");
   if (DrawHooks.WaitWhileInactive) DrawHooks.WaitWhileInactive();
   int textured = DrawHooks.Direct3DAvailable && DrawHooks.Direct3DAvailable();
-  int frontSoftware = DisplayState.SoftwareRenderMode && DrawState.Target == DRAW_TARGET_FRONT;
+  int frontSoftware = DisplayState.SoftwareRenderMode && GetDrawTarget() == DRAW_TARGET_FRONT;
   RectInt box = {x, y, DrawState.DrawArea.Right, y + f->Size + TEXT_BOX_EXTRA};
   if ((DrawState.BlendMode == BLEND_SUBTRACT && textured) || frontSoftware) {
     if (x >= DrawState.DrawArea.Right) return 0;

@@ -21,9 +21,9 @@
 #include "../core/engine.h"
 #include "../core/handle_table.h"
 #include "../core/log.h"
-#include "../display/d3d_sys.h"
+#include "../core/memory.h"
 #include "../display/display.h"
-#include "../display/display_surface.h"
+#include "../display/store.h"
 #include "../render/transfer.h"
 #include "../window/window.h"
 #include "draw_state.h"
@@ -52,7 +52,7 @@ int32_t TexturePieceCount(void) { return TexPieces.Table.UsedCount; }
 
 int32_t SplitTextureSizes(int32_t n, int renderTarget, int32_t *sizes, int32_t max) {
   if (n <= 0 || max < 1) return 0;
-  const int32_t m = (int32_t)Direct3DState.MinTextureSize;
+  const int32_t m = (int32_t)GetMinTextureSize();
   const int32_t maxSize = (int32_t)GetMaxTextureSize();
   int32_t screenW;
   GetScreenSize(&screenW, NULL);
@@ -186,7 +186,7 @@ int CreateTexturePieces(GraphRecord *graph) {
   for (int32_t r = 0, y = 0; r < nr; y += rows[r++])
     for (int32_t c = 0, x = 0; c < nc; x += columns[c++])
       pieces[count++] = TexPieceRect{x, y, columns[c], rows[r]};
-  if (Direct3DState.Device.TextureCaps & D3DSYS_TEXTURECAPS_SQUAREONLY) {
+  if (Display_TexturesSquareOnly()) {
     const int32_t oblong = count;
     for (int32_t i = 0; i < oblong; i++) {
       TexPieceRect *p = &pieces[i];
@@ -291,7 +291,7 @@ int TransferImageToTexture(const GraphImage *image, const GraphImage *alpha, con
     DispSurf_Unlock(work, &dest);
     DispSurf_Restore(s->Surface);
     const int32_t rect[4] = {x, y, x + w, y + h};
-    if (D3DSys_Load(s->Surface, x, y, work, rect) != 0)
+    if (DispSurf_LoadTexture(s->Surface, x, y, work, rect) != 0)
       ExitWithError(
           "作業用テクスチャサーフェスから描画用テクスチャサーフェスへの画像転送に失敗しました");
     DispSurf_Release(work);
@@ -405,252 +405,46 @@ int GetTextureGraphDraw(const GraphRecord *graph, D3DGraph *out) {
 
 /* ---- screen read-back ------------------------------------------------------ */
 
-/* Where the rectangle is read: the draw target's surface and the origin of
- * target coordinates on it. */
-struct TexReadBack {
-  RectInt Rect;
-  void *Target;
-  int32_t OriginX, OriginY, TargetW, TargetH;
-  int Desktop; /* front screen in a window, desktop coordinates */
-  GraphRecord *Graph;
-};
-
-/* The piece's part of the rectangle: source on the target, destination in
- * the texture. 0 when the piece starts outside the target. */
-static int TexRead_PiecePart(const TexReadBack *rb, const TexturePiece *p, RectInt *from,
-                             int32_t *toX, int32_t *toY) {
-  const int32_t left = rb->Rect.Left + p->DrawOffsetX, top = rb->Rect.Top + p->DrawOffsetY;
-  if (left >= rb->TargetW || top >= rb->TargetH) return 0;
-  int32_t right = left + p->Width, bottom = top + p->Height;
-  if (right > rb->Rect.Right) right = rb->Rect.Right;
-  if (bottom > rb->Rect.Bottom) bottom = rb->Rect.Bottom;
-  if (right > rb->TargetW) right = rb->TargetW;
-  if (bottom > rb->TargetH) bottom = rb->TargetH;
-  if (right <= left || bottom <= top) return 0;
-  from->Left = left + rb->OriginX, from->Top = top + rb->OriginY;
-  from->Right = right + rb->OriginX, from->Bottom = bottom + rb->OriginY;
-  *toX = p->TextureX, *toY = p->TextureY;
-  return 1;
+static void TexPiece_ReadDone(void *context, int32_t index) {
+  const GraphRecord *graph = (const GraphRecord *)context;
+  const TexturePiece *p = GetTexturePiece(graph->PieceHandles[index]);
+  if (p) ApplySurfaceImageColorKey(p->SurfaceImage);
 }
-
-typedef int (*TexReadMethod)(const TexReadBack *rb);
-
-/* One read-back step: the target's rectangle `from` into the piece's
- * texture at (x, y); 0, or -1 (logged). */
-typedef int (*TexReadStep)(const TexReadBack *rb, const SurfaceImage *s, const RectInt *from,
-                           int32_t x, int32_t y, int how);
-
-/* Runs step for every piece whose part of the rectangle lies inside the
- * target, setting each texture's colour key again afterwards. */
-static int TexRead_EachPiece(const TexReadBack *rb, TexReadStep step, int how) {
-  for (int32_t i = 0; i < rb->Graph->PieceCount; i++) {
-    const TexturePiece *p = GetTexturePiece(rb->Graph->PieceHandles[i]);
-    const SurfaceImage *s = p ? GetSurfaceImage(p->SurfaceImage) : NULL;
-    if (!s || !s->Surface) return -1;
-    RectInt from;
-    int32_t x, y;
-    if (!TexRead_PiecePart(rb, p, &from, &x, &y)) continue;
-    if (step(rb, s, &from, x, y, how) != 0) return -1;
-    ApplySurfaceImageColorKey(p->SurfaceImage);
-  }
-  return 0;
-}
-
-/* Method 1: BltFast from the target into each texture. */
-static int TexRead_BltFastStep(const TexReadBack *rb, const SurfaceImage *s, const RectInt *from,
-                               int32_t x, int32_t y, int) {
-  if (DispSurf_BltFast(s->Surface, x, y, rb->Target, from, 0) != 0)
-    return WriteLogFormat("Error G_D3D_GetDrawScreenGraphFunction1  BltFast ReturnValue:%d", -1);
-  return 0;
-}
-
-/* Method 2: GDI from the target's device context into each texture's. */
-static int TexRead_GdiStep(const TexReadBack *rb, const SurfaceImage *s, const RectInt *from,
-                           int32_t x, int32_t y, int) {
-  if (DispSurf_GdiCopy(s->Surface, x, y, rb->Target, from) != 0)
-    return WriteLogFormat(
-        "Error  G_D3D_GetDrawScreenGraphFunction2 "
-        "　作業用テクスチャサーフェスへのイメージ転送に失敗しました  BitBlt  ErrorCode:%x",
-        0);
-  return 0;
-}
-
-/* Methods 3 and 4: GDI into a system-memory work texture, then either
- * converted into the locked texture (3) or loaded by the device (4). */
-static int TexRead_ThroughWorkStep(const TexReadBack *rb, const SurfaceImage *s,
-                                   const RectInt *from, int32_t x, int32_t y, int load) {
-  const char *name =
-      load ? "G_D3D_GetDrawScreenGraphFunction4" : "G_D3D_GetDrawScreenGraphFunction3";
-  const ColorFormat *format = TexPiece_Format(s);
-  if (!format) return -1;
-  DispSurfaceRequest req = {DISP_SURFACE_TEXTURE, s->Width, s->Height, 1, 0, format};
-  void *work = DispSurf_Create(&req);
-  if (!work)
-    return WriteLogFormat(
-        "Error  %s 　作業用テクスチャサーフェスの作成に失敗しました  CreateSurface  "
-        "ReturnValue:%d",
-        name, -1);
-  int ok = DispSurf_GdiCopy(work, x, y, rb->Target, from) == 0;
-  if (!ok)
-    WriteLogFormat(
-        "Error  %s 　作業用テクスチャサーフェスへのイメージ転送に失敗しました  BitBlt  "
-        "ErrorCode:%x",
-        name, 0);
-  const int32_t w = from->Right - from->Left, h = from->Bottom - from->Top;
-  if (ok && load) {
-    const int32_t rect[4] = {x, y, x + w, y + h};
-    int r = 1;
-    for (int attempt = 0; attempt < 10 && r == 1; attempt++) {
-      r = D3DSys_Load(s->Surface, x, y, work, rect);
-      if (r == 1) DispSurf_Restore(s->Surface);
-    }
-    if (r != 0) {
-      ok = 0;
-      WriteLogFormat(
-          "hr:%d  W:%d  H:%d  FullMode:%d  Point x:%d y:%d   Rect top:%d bottom:%d left:%d "
-          "right:%d",
-          r, (int)s->Width, (int)s->Height, WindowModeFlag ? 0 : 1, (int)x, (int)y, (int)rect[1],
-          (int)rect[3], (int)rect[0], (int)rect[2]);
-    }
-  } else if (ok) {
-    const RectInt area = {x, y, x + w, y + h};
-    void *wp, *tp;
-    int32_t wpitch, tpitch;
-    if (DispSurf_Lock(s->Surface, &area, 1, &tp, &tpitch) != 0) {
-      ok = 0;
-      WriteLogFormat(
-          "Error  %s 　転送先テクスチャサーフェスのロックに失敗しました  Lock  ReturnValue:%d",
-          name, -1);
-    } else if (DispSurf_Lock(work, &area, 0, &wp, &wpitch) != 0) {
-      ok = 0;
-      DispSurf_Unlock(s->Surface, &area);
-      WriteLogFormat(
-          "Error  %s 　作業用テクスチャサーフェスのロックに失敗しました  Lock  ReturnValue:%d",
-          name, -1);
-    } else {
-      PixelTransfer t;
-      memset(&t, 0, sizeof(t));
-      t.Dest = tp, t.DestPitch = tpitch, t.DestFormat = format;
-      t.Src = wp, t.SrcPitch = wpitch, t.SrcFormat = format;
-      t.Right = w, t.Bottom = h;
-      TransferPixels(&t);
-      DispSurf_Unlock(work, &area);
-      DispSurf_Unlock(s->Surface, &area);
-    }
-  }
-  DispSurf_Release(work);
-  return ok ? 0 : -1;
-}
-
-static int TexRead_BltFast(const TexReadBack *rb) {
-  return TexRead_EachPiece(rb, TexRead_BltFastStep, 0);
-}
-static int TexRead_Gdi(const TexReadBack *rb) { return TexRead_EachPiece(rb, TexRead_GdiStep, 0); }
-static int TexRead_Convert(const TexReadBack *rb) {
-  return TexRead_EachPiece(rb, TexRead_ThroughWorkStep, 0);
-}
-static int TexRead_Load(const TexReadBack *rb) {
-  return TexRead_EachPiece(rb, TexRead_ThroughWorkStep, 1);
-}
-
-/* Method 5: the rectangle into WorkSurface1, converted from the screen's
- * layout into each locked texture. */
-static int TexRead_WorkSurface(const TexReadBack *rb) {
-  const DisplayStateRecord *d = &DisplayState;
-  if (rb->Desktop || !d->WorkSurface1) return -1;
-  const int32_t w = rb->Rect.Right - rb->Rect.Left, h = rb->Rect.Bottom - rb->Rect.Top;
-  RectInt from = {rb->Rect.Left + rb->OriginX, rb->Rect.Top + rb->OriginY, 0, 0};
-  from.Right = from.Left + (w < rb->TargetW - rb->Rect.Left ? w : rb->TargetW - rb->Rect.Left);
-  from.Bottom = from.Top + (h < rb->TargetH - rb->Rect.Top ? h : rb->TargetH - rb->Rect.Top);
-  if (from.Right <= from.Left || from.Bottom <= from.Top) return 0;
-  if (EnsureWorkSurfaceSize(from.Right - from.Left, from.Bottom - from.Top) != 0) return -1;
-  if (CopySurfaceRect(d->WorkSurface1, rb->Target, 0, 0, &from, -1) != 0) return -1;
-  const RectInt workRect = {0, 0, from.Right - from.Left, from.Bottom - from.Top};
-  void *wp;
-  int32_t wpitch;
-  if (DispSurf_Lock(d->WorkSurface1, &workRect, 0, &wp, &wpitch) != 0)
-    return WriteLogFormat(
-        "Error  G_D3D_GetDrawScreenGraphFunction5 "
-        "　作業用テクスチャサーフェスのロックに失敗しました  Lock  ReturnValue:%d",
-        -1);
-  int result = 0;
-  for (int32_t i = 0; i < rb->Graph->PieceCount && result == 0; i++) {
-    const TexturePiece *p = GetTexturePiece(rb->Graph->PieceHandles[i]);
-    const SurfaceImage *s = p ? GetSurfaceImage(p->SurfaceImage) : NULL;
-    const ColorFormat *format = s ? TexPiece_Format(s) : NULL;
-    if (!s || !s->Surface || !format) {
-      result = -1;
-      break;
-    }
-    RectInt part;
-    int32_t x, y;
-    if (!TexRead_PiecePart(rb, p, &part, &x, &y)) continue;
-    const RectInt area = {x, y, x + part.Right - part.Left, y + part.Bottom - part.Top};
-    void *tp;
-    int32_t tpitch;
-    if (DispSurf_Lock(s->Surface, &area, 1, &tp, &tpitch) != 0) {
-      result = WriteLogFormat(
-          "Error  G_D3D_GetDrawScreenGraphFunction5 "
-          "　転送先テクスチャサーフェスのロックに失敗しました  Lock  ReturnValue:%d",
-          -1);
-      break;
-    }
-    PixelTransfer t;
-    memset(&t, 0, sizeof(t));
-    t.Dest = tp, t.DestPitch = tpitch, t.DestFormat = format;
-    t.Src = wp, t.SrcPitch = wpitch, t.SrcFormat = &d->ScreenFormat;
-    t.Left = part.Left - from.Left, t.Top = part.Top - from.Top;
-    t.Right = part.Right - from.Left, t.Bottom = part.Bottom - from.Top;
-    t.KeyToAlpha = format->AlphaBits != 0;
-    t.KeyColor = s->TransColor;
-    TransferPixels(&t);
-    DispSurf_Unlock(s->Surface, &area);
-    ApplySurfaceImageColorKey(p->SurfaceImage);
-  }
-  DispSurf_Unlock(d->WorkSurface1, &workRect);
-  return result;
-}
-
-static const TexReadMethod kReadMethods[5] = {TexRead_WorkSurface, TexRead_BltFast, TexRead_Convert,
-                                              TexRead_Gdi, TexRead_Load};
 
 int CopyScreenToTextureGraph(int32_t left, int32_t top, int32_t right, int32_t bottom,
                              GraphRecord *graph, int flag) {
-  Direct3DStateRecord *s = &Direct3DState;
-  if (!Direct3DStarted()) return -1;
-  if (s->TargetUnusable) return 0;
-  FlushVertexBatch();
-  EndSceneIfNeeded();
   if (graph->PieceCount < 1 || !GetTexturePiece(graph->PieceHandles[0])) return -1;
-  const DisplayStateRecord *d = &DisplayState;
-  TexReadBack rb;
-  memset(&rb, 0, sizeof(rb));
-  rb.Rect = RectInt{left, top, right, bottom};
-  rb.Graph = graph;
-  rb.Target = d->TargetSurface;
-  rb.OriginX = DrawState.WindowRect.Left + d->TargetOffsetX;
-  rb.OriginY = DrawState.WindowRect.Top + d->TargetOffsetY;
-  rb.TargetW = DrawState.TargetWidth, rb.TargetH = DrawState.TargetHeight;
-  if (flag == 0 && WindowModeFlag && DrawState.Target == DRAW_TARGET_FRONT &&
-      d->TargetSurface == d->PrimarySurface) {
-    rb.Desktop = 1;
-    rb.TargetW = WindowState.DesktopWidth, rb.TargetH = WindowState.DesktopHeight;
-    rb.OriginX = rb.OriginY = 0;
+  /* The graph's pieces as the display reads them: their textures and where
+   * each one's pixels lie. */
+  DisplayReadPiece *pieces = (DisplayReadPiece *)TrackedAllocZeroed(
+      (size_t)graph->PieceCount * sizeof(DisplayReadPiece), "texture_piece", __LINE__);
+  if (!pieces) return -1;
+  for (int32_t i = 0; i < graph->PieceCount; i++) {
+    const TexturePiece *p = GetTexturePiece(graph->PieceHandles[i]);
+    const SurfaceImage *s = p ? GetSurfaceImage(p->SurfaceImage) : NULL;
+    if (!s) continue; /* no surface: the display refuses the piece */
+    DisplayReadPiece *r = &pieces[i];
+    r->Surface = s->Surface;
+    r->Format = TexPiece_Format(s);
+    r->DrawOffsetX = p->DrawOffsetX, r->DrawOffsetY = p->DrawOffsetY;
+    r->TextureX = p->TextureX, r->TextureY = p->TextureY;
+    r->Width = p->Width, r->Height = p->Height;
+    r->SurfaceWidth = s->Width, r->SurfaceHeight = s->Height;
+    r->TransColor = s->TransColor;
   }
-  /* Every method refuses a rectangle it cannot take whole. */
-  if (!rb.Target || left < 0 || top < 0 || left >= right || top >= bottom || left > rb.TargetW ||
-      top > rb.TargetH || graph->Width < right - left || graph->Height < bottom - top)
-    return -1;
   const SurfaceImage *first =
       GetSurfaceImage(GetTexturePiece(graph->PieceHandles[0])->SurfaceImage);
-  const int kind = first && (first->Kind.AlphaChFlag || first->Kind.AlphaTestFlag) ? 0 : 1;
-  int *remembered = &s->ReadBackIndex[kind];
-  if (*remembered >= 0 && kReadMethods[*remembered](&rb) >= 0) return 0;
-  for (int i = 0; i < 5; i++)
-    if (kReadMethods[i](&rb) == 0) {
-      *remembered = i;
-      return 0;
-    }
-  *remembered = -1;
-  return -1;
+  DisplayReadBack rb;
+  memset(&rb, 0, sizeof(rb));
+  rb.Rect = RectInt{left, top, right, bottom};
+  rb.OriginX = DrawState.WindowRect.Left, rb.OriginY = DrawState.WindowRect.Top;
+  rb.TargetW = DrawState.TargetWidth, rb.TargetH = DrawState.TargetHeight;
+  rb.Desktop = flag == 0 && WindowModeFlag && GetDrawTarget() == DRAW_TARGET_FRONT;
+  rb.Keyed = !(first && (first->Kind.AlphaChFlag || first->Kind.AlphaTestFlag));
+  rb.GraphWidth = graph->Width, rb.GraphHeight = graph->Height;
+  rb.Pieces = pieces, rb.PieceCount = graph->PieceCount;
+  rb.PieceDone = TexPiece_ReadDone, rb.Context = graph;
+  const int r = Display_ReadTargetIntoTextures(&rb);
+  TrackedFree(pieces);
+  return r;
 }

@@ -14,7 +14,7 @@
 
 #include <stdint.h>
 
-#include "../display/direct3d.h"
+#include "../display/display.h"
 #include "graph.h"
 
 enum {

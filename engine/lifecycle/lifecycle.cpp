@@ -53,9 +53,7 @@ static void Engine_EndCom(void) {
  * program pays no set-up costs: a drawable graph as target, a blended draw,
  * a plain draw on the front screen and a stretched one. */
 static void Engine_PrimeDrawing(void) {
-  SetDrawTargetMode(1);
-  int32_t target = CreateBlankGraph(256, 256, 0);
-  SetDrawTargetMode(0);
+  int32_t target = Graph_MakeBlank(256, 256);
   Draw_SetTarget(target);
   Draw_SetTarget(DRAW_TARGET_FRONT);
   RemoveGraph(target, 0);

@@ -77,7 +77,8 @@ struct WindowStateRecord {
 extern WindowStateRecord WindowState;
 extern int WindowModeFlag; /* 1 window mode, 0 full screen */
 
-/* Character-code ring: text typed into the window, read by text input. */
+/* Character-code ring: the characters typed into the window, filled by the
+ * window procedure and emptied at start-up. */
 struct CharBufferRecord {
   unsigned char Data[CHAR_BUFFER_SIZE];
   int WriteIndex, ReadIndex;

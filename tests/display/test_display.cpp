@@ -121,7 +121,7 @@ TEST_CASE("start-up falls back to software mode and makes 16-bit screens") {
   CHECK(DisplayState.BackMemImg.Height == 160);
   CHECK(DisplayState.BackMemImg.PixelType == MEMIMG_RGB16);
   CHECK(DisplayState.RefreshHz == ASSUMED_REFRESH_HZ);
-  CHECK(DrawState.Target == DRAW_TARGET_FRONT);
+  CHECK(GetDrawTarget() == DRAW_TARGET_FRONT);
   std::vector<std::string> lines = LogLines(e.folder);
   CHECK(HasLine(lines, "T:ソフトウエアレンダリングモードに変更します", LINE_IS));
   CHECK(HasLine(lines, "T:DirectDraw 関連の初期化は正常に終了しました", LINE_IS));
@@ -226,7 +226,7 @@ TEST_CASE("drawing checks: empty area, removed graphs, target sizes") {
   CHECK(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
   CHECK(DrawState.DrawArea.Right == 50);
   CHECK(SetDrawTarget(0x7FFF) == -1); /* no graph there */
-  CHECK(DrawState.Target == ZEMLO_BACK_SCREEN);
+  CHECK(GetDrawTarget() == ZEMLO_BACK_SCREEN);
 
   CHECK(DrawImage(10, 10, ring, 0) == 0);
   CHECK(pixel(10 + 20, 10 + 2) != 0); /* on the ring */

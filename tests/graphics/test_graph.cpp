@@ -264,7 +264,7 @@ TEST_CASE("without a display no 2D surface is made; start and end write their lo
   CHECK(CreateBlankGraph(2, 2, 0) == -1); /* module not started */
   REQUIRE(StartGraphics() == 0);
   CHECK(StartGraphics() == 0); /* already started: nothing */
-  CHECK(DrawState.Target == DRAW_TARGET_FRONT);
+  CHECK(GetDrawTarget() == DRAW_TARGET_FRONT);
   CHECK((DrawHooks.IsGraphHandleValid != NULL));
   CHECK(CreateBlankGraph(2, 2, 0) == -1);
   CHECK(GetGraphRecord(0x08000000) == nullptr); /* the failed entry was removed */

@@ -2,7 +2,8 @@
 # The layer check passes on the tree as it is, and fails on a copy of the
 # engine into which includes that point up a layer were planted: one
 # relative to the including file, one from the engine folder, one through a
-# header of the same layer's neighbour. Usage: check_layers_test.sh ROOT
+# header of the same layer's neighbour; and includes of headers private to another
+# folder. Usage: check_layers_test.sh ROOT
 set -euo pipefail
 root=$1
 check="$root/scripts/lib/check-layers.py"
@@ -37,3 +38,13 @@ rm -rf "$tmp/engine" && cp -r "$root/engine" "$tmp/engine"
 plant "$tmp/engine/render/memimg.h" "../window/window.h"
 expect_caught "a render header including the window" \
   'memimg.h (layer render) includes ../window/window.h from the higher layer window'
+
+rm -rf "$tmp/engine" && cp -r "$root/engine" "$tmp/engine"
+plant "$tmp/engine/graphics/draw.cpp" "../display/display_sys.h"
+expect_caught "graphics including display's private platform header" \
+  'draw.cpp (layer graphics) includes ../display/display_sys.h, a header private to display'
+
+rm -rf "$tmp/engine" && cp -r "$root/engine" "$tmp/engine"
+plant "$tmp/engine/api/api_graph.cpp" "../graphics/graph_module.h"
+expect_caught "the public layer including the graphics module's own record" \
+  'api_graph.cpp (layer api) includes ../graphics/graph_module.h, a header private to graphics'
