@@ -18,7 +18,6 @@
 
 #include "core/engine.h"
 #include "core/sys.h"
-#include "display/direct3d.h"
 #include "display/display.h"
 #include "graphics/graph.h"
 #include "test_support.h"
