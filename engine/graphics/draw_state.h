@@ -33,11 +33,6 @@ struct DrawStateRecord {
   uint32_t DeviceColor; /* (alpha << 24) | bright colour, handed to the devices */
 };
 
-/* winuser.h maps DrawState to DrawStateA; in files that include it first,
- * the name means the engine's draw state again from here on. */
-#ifdef DrawState
-#undef DrawState
-#endif
 extern DrawStateRecord DrawState;
 
 /* What the draw state needs from the window, the graph table and the devices

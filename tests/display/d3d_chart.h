@@ -20,8 +20,6 @@
 
 #include <doctest/doctest.h>
 
-#include <windows.h>
-
 #include <string.h>
 
 #include <string>

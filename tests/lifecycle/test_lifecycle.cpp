@@ -105,3 +105,62 @@ TEST_CASE("ExitWithError logs its text, shuts the engine down and exits with -1"
                         "T:ＣＯＭを終了... 完了",
                         "T:Alloc memory dump\tTotal size:0(0.000kb)  Alloc num:0"}));
 }
+
+#ifndef _WIN32
+/* What one run changes is gone at its end: a second start in the same process
+ * writes the same log as the one before it and answers like a fresh engine.
+ * (The first start of the process may fall back to software mode, a choice
+ * that lasts for the process, so the runs compared both come after one.) */
+TEST_CASE("a second start in one process starts from the same state as the first") {
+  char previous[FOLDER_TEXT_SIZE];
+  Sys_GetWorkingFolder(previous, sizeof(previous));
+  SetLogOutputEnabled(1);
+  std::string folders[3];
+  int blendMode[3], blendValue[3], area[3][4], graph[3], file[3];
+  for (int run = 0; run < 3; run++) {
+    folders[run] = MakeTempFolder("lifecycle-again");
+    Sys_SetWorkingFolder(folders[run].c_str());
+    WriteFileBytes(folders[run] + "/data.bin", "abc");
+    REQUIRE(InitializeEngine() == 0);
+    GetDrawBlendMode(&blendMode[run], &blendValue[run]);
+    GetDrawArea(&area[run][0], &area[run][1], &area[run][2], &area[run][3]);
+    if (run > 0) {
+      /* The last run's graph and file handles name nothing now. */
+      CHECK(GetGraphSize(graph[run - 1], NULL, NULL) == -1);
+      CHECK(SetDrawTarget(graph[run - 1]) == -1);
+      CHECK(TellFile(file[run - 1]) == -1);
+    }
+    /* Everything a run may leave behind: draw state, a graph as target, a
+     * font, an open file, shapes and text. */
+    graph[run] = MakeBlankGraph(16, 16);
+    CHECK(SetDrawTarget(graph[run]) == 0);
+    CHECK(SetDrawBlendMode(ZEMLO_BLEND_ALPHA, 99) == 0);
+    CHECK(SetDrawArea(2, 2, 10, 10) == 0);
+    CHECK(SetDrawBright(10, 20, 30) == 0);
+    CHECK(CreateFontHandle(NULL, 20, 2, 0) >= 0);
+    file[run] = OpenFileToRead("data.bin");
+    CHECK(file[run] >= 0);
+    CHECK(DrawBox(0, 0, 5, 5, MakeColor(255, 0, 0), 1) == 0);
+    CHECK(DrawTextAt(0, 0, "again", MakeColor(255, 255, 255), 0) == 0);
+    CHECK(ShutdownEngine() == 0);
+  }
+  Sys_SetWorkingFolder(previous);
+  for (int run = 1; run < 3; run++) {
+    CHECK(blendMode[run] == blendMode[0]);
+    CHECK(blendValue[run] == blendValue[0]);
+    for (int i = 0; i < 4; i++) CHECK(area[run][i] == area[0][i]);
+  }
+  CHECK(blendMode[0] == ZEMLO_BLEND_NONE);
+  CHECK(area[0][2] > 10);
+  /* The processor's speed is measured afresh at each start. */
+  auto logOf = [](const std::string &folder) {
+    std::vector<std::string> lines;
+    for (const std::string &l : LogLines(folder))
+      if (l.find("ＣＰＵ動作速度") == std::string::npos) lines.push_back(l);
+    return lines;
+  };
+  const std::vector<std::string> second = logOf(folders[1]), third = logOf(folders[2]);
+  CHECK(second.size() > 20);
+  CHECK(second == third);
+}
+#endif
