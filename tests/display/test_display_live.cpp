@@ -7,6 +7,8 @@
 #include <doctest/doctest.h>
 
 #include <windows.h>
+/* winuser.h makes DrawState a macro; here the name is the engine's record. */
+#undef DrawState
 
 #include <string>
 #include <vector>
