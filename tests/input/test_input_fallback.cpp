@@ -14,6 +14,7 @@
 #include "engine_fixture.h"
 #include "input/input.h"
 #include "input/input_sys.h"
+#include "window/window.h"
 #include "test_support.h"
 #include "zemlo.h"
 
@@ -30,9 +31,13 @@ void SetVirtualKey(int vk, int down) {
   Sys_Sleep(2);
 }
 
-/* The input stand-ins cleared for a run and after it. */
+/* The input stand-ins cleared for a run (with the joysticks the fall-back
+ * counts at start-up) and after it. */
 struct CleanStandIns {
-  CleanStandIns() { InpPosix = InputPosixRecord(); }
+  explicit CleanStandIns(int joysticks) {
+    InpPosix = InputPosixRecord();
+    InpPosix.JoystickCount = joysticks;
+  }
   ~CleanStandIns() { InpPosix = InputPosixRecord(); }
 };
 
@@ -48,7 +53,8 @@ EngineOptions Headless(const char *tag) {
 
 /* The engine run with clean stand-in devices. */
 struct HeadlessEngine : CleanStandIns, EngineFixture {
-  HeadlessEngine() : EngineFixture(Headless("input")) {}
+  explicit HeadlessEngine(int joysticks = 0)
+      : CleanStandIns(joysticks), EngineFixture(Headless("input")) {}
 };
 
 bool Contains(const std::string &log, const char *text) {
@@ -172,6 +178,140 @@ TEST_CASE("pads: fallback joysticks, keyboard merging and pad numbers") {
   CHECK(GetPadInputBits(PAD_TYPE_KEYBOARD | 2) == (0x2 | 0x10 | 0x20 | 0x2000));
   CHECK(CheckAnyInput(1) == 0x39); /* a key wins over the pads */
   SetVirtualKey(VK_SPACE, 0);
+}
+
+/* One frame of the game's loop: the input seen at its end. */
+void Frame(void) {
+  REQUIRE(ProcessMessage() == 0);
+  Sys_Sleep(2); /* the next frame reads the key table afresh */
+}
+
+TEST_CASE("key and button edges: one frame each, measured at ProcessMessage") {
+  HeadlessEngine e;
+  Frame();
+  CHECK(IsKeyPressed(ZEMLO_KEY_A) == 0);
+
+  /* A key that goes down between two frames is pressed in the frame after
+   * the next ProcessMessage, however often it is asked, and not before. */
+  SetVirtualKey(VK_A, 1);
+  CHECK(IsKeyDown(ZEMLO_KEY_A) == 1);
+  CHECK(IsKeyPressed(ZEMLO_KEY_A) == 0);
+  Frame();
+  CHECK(IsKeyPressed(ZEMLO_KEY_A) == 1);
+  CHECK(IsKeyPressed(ZEMLO_KEY_A) == 1);
+  CHECK(IsKeyReleased(ZEMLO_KEY_A) == 0);
+  CHECK(IsKeyPressed(ZEMLO_KEY_Z) == 0);
+  Frame(); /* still held: no new press */
+  CHECK(IsKeyPressed(ZEMLO_KEY_A) == 0);
+  CHECK(IsKeyReleased(ZEMLO_KEY_A) == 0);
+  SetVirtualKey(VK_A, 0);
+  CHECK(IsKeyReleased(ZEMLO_KEY_A) == 0);
+  Frame();
+  CHECK(IsKeyReleased(ZEMLO_KEY_A) == 1);
+  CHECK(IsKeyPressed(ZEMLO_KEY_A) == 0);
+  Frame();
+  CHECK(IsKeyReleased(ZEMLO_KEY_A) == 0);
+
+  /* A key held through a frame the game spent busy still gives its edge. */
+  SetVirtualKey(VK_ESCAPE, 1);
+  SetVirtualKey(VK_SPACE, 1);
+  Frame();
+  CHECK(IsKeyPressed(ZEMLO_KEY_ESCAPE) == 1);
+  CHECK(IsKeyPressed(ZEMLO_KEY_SPACE) == 1);
+  SetVirtualKey(VK_ESCAPE, 0);
+  Frame();
+  CHECK(IsKeyReleased(ZEMLO_KEY_ESCAPE) == 1);
+  CHECK(IsKeyReleased(ZEMLO_KEY_SPACE) == 0);
+  SetVirtualKey(VK_SPACE, 0);
+
+  SetVirtualKey(VK_LBUTTON, 1);
+  CHECK(IsMouseButtonPressed(ZEMLO_MOUSE_LEFT) == 0);
+  Frame();
+  CHECK(IsMouseButtonPressed(ZEMLO_MOUSE_LEFT) == 1);
+  CHECK(IsMouseButtonPressed(ZEMLO_MOUSE_RIGHT) == 0);
+  CHECK(IsMouseButtonPressed(ZEMLO_MOUSE_LEFT | ZEMLO_MOUSE_RIGHT) == 0);
+  CHECK(IsMouseButtonReleased(ZEMLO_MOUSE_LEFT) == 0);
+  SetVirtualKey(VK_LBUTTON, 0);
+  Frame();
+  CHECK(IsMouseButtonPressed(ZEMLO_MOUSE_LEFT) == 0);
+  CHECK(IsMouseButtonReleased(ZEMLO_MOUSE_LEFT) == 1);
+  Frame();
+  CHECK(IsMouseButtonReleased(ZEMLO_MOUSE_LEFT) == 0);
+}
+
+TEST_CASE("pads: count and state of the fallback's joysticks") {
+  {
+    HeadlessEngine none;
+    CHECK(GetPadCount() == 0);
+    int b = -7;
+    CHECK(GetPadState(0, &b, NULL, NULL) == -1);
+    CHECK(b == -7);
+  }
+  HeadlessEngine e(2);
+  CHECK(GetPadCount() == 2);
+  EnterApiLock();
+  InpPosix.Joysticks[0] = {32767, 32767, 0, 0, 0};
+  LeaveApiLock();
+  struct {
+    JoyRawState raw;
+    int bits, x, y;
+  } cases[] = {
+      {{32767, 32767, 0, 0, 0}, 0, 0, 0},                                       /* centred */
+      {{0, 65535, 0, 0, 0}, ZEMLO_PAD_LEFT | ZEMLO_PAD_DOWN, -1000, 1000},      /* ends */
+      {{16384, 40000, 0, 0, 0x1}, ZEMLO_PAD_LEFT | ZEMLO_PAD_BUTTON0, -333, 0}, /* dead zone */
+      {{53248, 12288, 0, 0, 0x800002},
+       ZEMLO_PAD_RIGHT | ZEMLO_PAD_UP | ZEMLO_PAD_BUTTON0 << 1 | ZEMLO_PAD_BUTTON0 << 23,
+       500,
+       -500},
+      {{40961, 24575, 0, 0, 0x1000000}, 0, 0, 0}, /* button 24 has no bit */
+  };
+  for (auto &c : cases) {
+    CAPTURE(c.raw.X);
+    CAPTURE(c.raw.Y);
+    EnterApiLock();
+    InpPosix.Joysticks[1] = c.raw;
+    LeaveApiLock();
+    Sys_Sleep(2);
+    int bits = -7, x = -7, y = -7;
+    CHECK(GetPadState(1, &bits, &x, &y) == 0);
+    CHECK(bits == c.bits);
+    CHECK(x == c.x);
+    CHECK(y == c.y);
+    /* Pad 0 stays centred. */
+    CHECK(GetPadState(0, &bits, &x, &y) == 0);
+    CHECK(bits == 0);
+    CHECK(x == 0);
+    CHECK(y == 0);
+  }
+  CHECK(GetPadState(1, NULL, NULL, NULL) == 0);
+  int untouched = -7;
+  CHECK(GetPadState(2, &untouched, &untouched, &untouched) == -1);
+  CHECK(GetPadState(-1, &untouched, NULL, NULL) == -1);
+  CHECK(untouched == -7);
+  /* A joystick that stops answering reads as centred with nothing down. */
+  EnterApiLock();
+  InpPosix.JoystickCount = 1;
+  LeaveApiLock();
+  Sys_Sleep(2);
+  int bits = -7, x = -7, y = -7;
+  CHECK(GetPadState(1, &bits, &x, &y) == 0);
+  CHECK(bits == 0);
+  CHECK(x == 0);
+  CHECK(y == 0);
+}
+
+TEST_CASE("typed text: the ring read through GetTypedChar, emptied at start-up") {
+  EnterApiLock();
+  StoreInputChar('q'); /* typed before the engine starts: start-up drops it */
+  LeaveApiLock();
+  HeadlessEngine e;
+  CHECK(GetTypedChar() == 0);
+  const int typed[] = {'N', 0x83, 0x8A, 8, 13, 27, 16, 29};
+  EnterApiLock();
+  for (int c : typed) StoreInputChar(c);
+  LeaveApiLock();
+  for (int c : typed) CHECK(GetTypedChar() == c);
+  CHECK(GetTypedChar() == 0);
 }
 
 TEST_CASE("WaitMilliseconds waits at least as long as asked") {

@@ -274,12 +274,53 @@ TEST_CASE("typed characters reach the ring through the window procedure") {
     CHECK(CharBuffer.Data[i] == expected[i]);
   }
 
+  /* The game reads them back in order, then 0. */
+  for (size_t i = 0; i < sizeof(expected); i++) {
+    CAPTURE(i);
+    CHECK(GetTypedChar() == expected[i]);
+  }
+  CHECK(GetTypedChar() == 0);
+
+  /* A double-byte character ("あ", 0x82 0xA0) comes as its two bytes. */
+  PostMessageA(h, WM_CHAR, 0x82, 0);
+  PostMessageA(h, WM_CHAR, 0xA0, 0);
+  PostMessageA(h, WM_CHAR, 8, 0);
+  PumpFor(50);
+  CHECK(GetTypedChar() == 0x82);
+  CHECK(GetTypedChar() == 0xA0);
+  CHECK(GetTypedChar() == 8);
+  CHECK(GetTypedChar() == 0);
+
   ClearInputCharBuffer();
   for (int i = 0; i < CHAR_BUFFER_SIZE + 5; i++) PostMessageA(h, WM_CHAR, 'a' + i % 26, 0);
   PostMessageA(h, WM_KEYDOWN, VK_DELETE, 0);
   PumpFor(200);
   CHECK(CharBuffer.WriteIndex == CHAR_BUFFER_SIZE - 1);
   CHECK(CharBuffer.Data[CHAR_BUFFER_SIZE - 2] == 'a' + (CHAR_BUFFER_SIZE - 2) % 26);
+}
+
+TEST_CASE("the wheel's notches reach GetMouseWheelMove through the window procedure") {
+  LiveEngine e(1);
+  REQUIRE(e.initResult == 0);
+  HWND h = (HWND)WindowState.MainWindow;
+  struct {
+    int deltas[3]; /* 0: no message */
+    int notches;
+  } frames[] = {{{WHEEL_DELTA, 0, 0}, 1},
+                {{0, 0, 0}, 0},
+                {{-WHEEL_DELTA, -WHEEL_DELTA, 0}, -2},
+                {{WHEEL_DELTA / 2, 0, 0}, 0},
+                {{WHEEL_DELTA / 2, WHEEL_DELTA, 0}, 2}};
+  REQUIRE(ProcessMessage() == 0);
+  CHECK(GetMouseWheelMove() == 0);
+  int frame = 0;
+  for (auto &f : frames) {
+    CAPTURE(frame++);
+    for (int d : f.deltas)
+      if (d) PostMessageA(h, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)d), 0);
+    REQUIRE(ProcessMessage() == 0);
+    CHECK(GetMouseWheelMove() == f.notches);
+  }
 }
 
 namespace {
