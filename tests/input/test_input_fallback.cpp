@@ -93,8 +93,7 @@ TEST_CASE("start-up without DirectInput logs the fallback and polls eight pads")
 TEST_CASE("the fallback's joystick count reaches the log") {
   std::string folder;
   {
-    CleanStandIns clean;
-    InpPosix.JoystickCount = 3;
+    CleanStandIns clean(3);
     InpPosix.HasZAndR[1] = 1;
     EngineFixture e(Headless("input-pads"));
     folder = e.folder;
