@@ -300,8 +300,7 @@ TEST_CASE("typed characters reach the ring through the window procedure") {
 }
 
 TEST_CASE("the wheel's notches reach GetMouseWheelMove through the window procedure") {
-  LiveEngine e(1);
-  REQUIRE(e.initResult == 0);
+  EngineFixture e(Live(1));
   HWND h = (HWND)WindowState.MainWindow;
   struct {
     int deltas[3]; /* 0: no message */
