@@ -29,8 +29,8 @@ enum {
  * outermost public call (call: its name) makes the thread's error text the
  * last line the call wrote to the log, or, when it wrote none, a short text
  * that names the call. Functions whose -1 is an answer rather than a
- * failure (CheckAnyInput's button, ProcessMessage's closed window) leave
- * through LeaveApiLock. */
+ * failure (CheckAnyInput's button, ProcessMessage's closed window, a
+ * wheel turned back) and the input queries leave through LeaveApiLock. */
 int Api_Leave(int result, const char *call);
 /* 1 between the end of InitializeEngine and the start of ShutdownEngine. */
 int Api_EngineRunning(void);

@@ -1,10 +1,11 @@
 /*
- * api_constants.cpp - every constant of zemlo.h tied to the engine's own
- * value, so that a public number that drifts from what the engine means by
+ * api_constants.cpp - the constants of zemlo.h tied to the engine's own
+ * values, so that a public number that drifts from what the engine means by
  * it stops the build. The keyboard's codes are DirectInput's, checked
- * against the system's header in api_constants_win32.cpp.
+ * against the system's header in api_constants_win32.cpp; the input
+ * layer's names (pad bits, a few keys) are tied in api_input.cpp.
  * scripts/lib/check-api-docs.py fails when a ZEMLO_ constant of the header
- * is named in neither file.
+ * is in no static_assert of this folder.
  */
 #include "../display/display.h"
 #include "../graphics/font.h"
@@ -18,7 +19,6 @@ static_assert(ZEMLO_VERSION_MINOR < 100 && ZEMLO_VERSION_PATCH < 100 &&
                       ZEMLO_VERSION_MAJOR * 10000 + ZEMLO_VERSION_MINOR * 100 + ZEMLO_VERSION_PATCH,
               "ZEMLO_VERSION holds its three parts, two digits for minor and patch");
 
-static_assert(ZEMLO_KEY_ESCAPE == KEY_ESCAPE, "the key table's escape");
 /* Button n of the device's state is bit n of GetMouseButtons (Inp_MouseBits),
  * and the system numbers the left, right and middle button 0, 1 and 2. */
 static_assert(ZEMLO_MOUSE_LEFT == 1 << 0 && ZEMLO_MOUSE_RIGHT == 1 << 1 &&

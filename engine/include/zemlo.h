@@ -94,17 +94,112 @@ int ReadFineClock(long long *microseconds);
  * minute and second 0-59) into the non-null pointers; 0. */
 int GetLocalDate(int *year, int *month, int *day, int *hour, int *minute, int *second);
 
-/* ---- Input. Keys are the keyboard's scan codes (IsKeyDown); mouse buttons are
- * the bits of GetMouseButtons. */
+/* ---- Input. Keys are the keyboard's scan codes (IsKeyDown; the DirectInput
+ * key numbers, Japanese layout); mouse buttons are the bits of
+ * GetMouseButtons. "Pressed" and "released" compare the states taken at the
+ * ends of the last two ProcessMessage calls: each press is seen in exactly
+ * one frame, however often the game asks in it. */
 #define ZEMLO_KEY_ESCAPE 0x01
+#define ZEMLO_KEY_1 0x02
+#define ZEMLO_KEY_2 0x03
+#define ZEMLO_KEY_3 0x04
+#define ZEMLO_KEY_4 0x05
+#define ZEMLO_KEY_5 0x06
+#define ZEMLO_KEY_6 0x07
+#define ZEMLO_KEY_7 0x08
+#define ZEMLO_KEY_8 0x09
+#define ZEMLO_KEY_9 0x0A
+#define ZEMLO_KEY_0 0x0B
+#define ZEMLO_KEY_MINUS 0x0C
+#define ZEMLO_KEY_BACKSPACE 0x0E
+#define ZEMLO_KEY_TAB 0x0F
+#define ZEMLO_KEY_Q 0x10
+#define ZEMLO_KEY_W 0x11
+#define ZEMLO_KEY_E 0x12
+#define ZEMLO_KEY_R 0x13
+#define ZEMLO_KEY_T 0x14
+#define ZEMLO_KEY_Y 0x15
+#define ZEMLO_KEY_U 0x16
+#define ZEMLO_KEY_I 0x17
+#define ZEMLO_KEY_O 0x18
+#define ZEMLO_KEY_P 0x19
+#define ZEMLO_KEY_LBRACKET 0x1A
+#define ZEMLO_KEY_RBRACKET 0x1B
 #define ZEMLO_KEY_RETURN 0x1C
-#define ZEMLO_KEY_SPACE 0x39
+#define ZEMLO_KEY_LCONTROL 0x1D
+#define ZEMLO_KEY_A 0x1E
+#define ZEMLO_KEY_S 0x1F
+#define ZEMLO_KEY_D 0x20
+#define ZEMLO_KEY_F 0x21
+#define ZEMLO_KEY_G 0x22
+#define ZEMLO_KEY_H 0x23
+#define ZEMLO_KEY_J 0x24
+#define ZEMLO_KEY_K 0x25
+#define ZEMLO_KEY_L 0x26
+#define ZEMLO_KEY_SEMICOLON 0x27
+#define ZEMLO_KEY_LSHIFT 0x2A
+#define ZEMLO_KEY_BACKSLASH 0x2B
 #define ZEMLO_KEY_Z 0x2C
 #define ZEMLO_KEY_X 0x2D
+#define ZEMLO_KEY_C 0x2E
+#define ZEMLO_KEY_V 0x2F
+#define ZEMLO_KEY_B 0x30
+#define ZEMLO_KEY_N 0x31
+#define ZEMLO_KEY_M 0x32
+#define ZEMLO_KEY_COMMA 0x33
+#define ZEMLO_KEY_PERIOD 0x34
+#define ZEMLO_KEY_SLASH 0x35
+#define ZEMLO_KEY_RSHIFT 0x36
+#define ZEMLO_KEY_NUMPAD_MULTIPLY 0x37
+#define ZEMLO_KEY_LALT 0x38
+#define ZEMLO_KEY_SPACE 0x39
+#define ZEMLO_KEY_CAPSLOCK 0x3A
+#define ZEMLO_KEY_F1 0x3B
+#define ZEMLO_KEY_F2 0x3C
+#define ZEMLO_KEY_F3 0x3D
+#define ZEMLO_KEY_F4 0x3E
+#define ZEMLO_KEY_F5 0x3F
+#define ZEMLO_KEY_F6 0x40
+#define ZEMLO_KEY_F7 0x41
+#define ZEMLO_KEY_F8 0x42
+#define ZEMLO_KEY_F9 0x43
+#define ZEMLO_KEY_F10 0x44
+#define ZEMLO_KEY_SCROLLLOCK 0x46
+#define ZEMLO_KEY_NUMPAD7 0x47
+#define ZEMLO_KEY_NUMPAD8 0x48
+#define ZEMLO_KEY_NUMPAD9 0x49
+#define ZEMLO_KEY_NUMPAD_SUBTRACT 0x4A
+#define ZEMLO_KEY_NUMPAD4 0x4B
+#define ZEMLO_KEY_NUMPAD5 0x4C
+#define ZEMLO_KEY_NUMPAD6 0x4D
+#define ZEMLO_KEY_NUMPAD_ADD 0x4E
+#define ZEMLO_KEY_NUMPAD1 0x4F
+#define ZEMLO_KEY_NUMPAD2 0x50
+#define ZEMLO_KEY_NUMPAD3 0x51
+#define ZEMLO_KEY_NUMPAD0 0x52
+#define ZEMLO_KEY_NUMPAD_DECIMAL 0x53
+#define ZEMLO_KEY_F11 0x57
+#define ZEMLO_KEY_F12 0x58
+#define ZEMLO_KEY_KANA 0x70
+#define ZEMLO_KEY_YEN 0x7D
+#define ZEMLO_KEY_AT 0x91
+#define ZEMLO_KEY_COLON 0x92
+#define ZEMLO_KEY_KANJI 0x94
+#define ZEMLO_KEY_NUMPAD_ENTER 0x9C
+#define ZEMLO_KEY_RCONTROL 0x9D
+#define ZEMLO_KEY_NUMPAD_DIVIDE 0xB5
+#define ZEMLO_KEY_RALT 0xB8
+#define ZEMLO_KEY_PAUSE 0xC5
+#define ZEMLO_KEY_HOME 0xC7
 #define ZEMLO_KEY_UP 0xC8
+#define ZEMLO_KEY_PAGEUP 0xC9
 #define ZEMLO_KEY_LEFT 0xCB
 #define ZEMLO_KEY_RIGHT 0xCD
+#define ZEMLO_KEY_END 0xCF
 #define ZEMLO_KEY_DOWN 0xD0
+#define ZEMLO_KEY_PAGEDOWN 0xD1
+#define ZEMLO_KEY_INSERT 0xD2
+#define ZEMLO_KEY_DELETE 0xD3
 #define ZEMLO_MOUSE_LEFT 0x1
 #define ZEMLO_MOUSE_RIGHT 0x2
 #define ZEMLO_MOUSE_MIDDLE 0x4
@@ -115,12 +210,52 @@ int GetMousePosition(int *x, int *y);
 int GetMouseButtons(void);
 /* 1 while the key (a ZEMLO_KEY_ code) is down, else 0. */
 int IsKeyDown(int keyCode);
+/* 1 when the key went down (Pressed) or up (Released) in the last frame,
+ * else 0 (also for a code outside 0-255). */
+int IsKeyPressed(int keyCode);
+int IsKeyReleased(int keyCode);
+/* The same for one mouse button (a single ZEMLO_MOUSE_ bit, or the bit of
+ * buttons 3-7); 0 for any other value. */
+int IsMouseButtonPressed(int button);
+int IsMouseButtonReleased(int button);
+/* Whole notches the mouse wheel turned in the last frame: above 0 away from
+ * the user, below 0 toward the user (part notches of a fine wheel count in
+ * a later frame). */
+int GetMouseWheelMove(void);
 /* Looks at the devices in deviceFlags (1 keyboard, 2 joypads, 4 mouse): the
  * code of a key down, -1 for a button down, 0 when nothing is down. */
 int CheckAnyInput(int deviceFlags);
 /* Waits until everything is let go and then something is pressed: that
  * CheckAnyInput result, or 0 when the window closes. */
 int WaitAnyInput(void);
+/* Joypads: directions and buttons of GetPadState. Button n (0-23) is
+ * ZEMLO_PAD_BUTTON0 << n. The axes run from -ZEMLO_PAD_AXIS_MAX (left, up)
+ * to ZEMLO_PAD_AXIS_MAX (right, down), 0 in the middle quarter of the
+ * stick's travel (the dead zone); a direction bit is set while its axis is
+ * off 0. */
+#define ZEMLO_PAD_DOWN 0x1
+#define ZEMLO_PAD_LEFT 0x2
+#define ZEMLO_PAD_RIGHT 0x4
+#define ZEMLO_PAD_UP 0x8
+#define ZEMLO_PAD_BUTTON0 0x10
+#define ZEMLO_PAD_AXIS_MAX 1000
+#define ZEMLO_PAD_COUNT_MAX 8
+/* Number of joypads (0-8), pads 0 to count - 1: those the engine set up at
+ * start-up (when the engine runs without DirectInput, the joysticks found
+ * then). 0 before InitializeEngine. */
+int GetPadCount(void);
+/* Pad pad's ZEMLO_PAD_ bits, X axis and Y axis into the non-null pointers;
+ * 0, or -1 for a pad number outside 0 to GetPadCount() - 1. */
+int GetPadState(int pad, int *buttons, int *x, int *y);
+/* Typed text: the next byte of what was typed into the window, or 0 when
+ * nothing is waiting. Characters are Shift-JIS bytes, a double-byte
+ * character as its two bytes in turn; besides them come backspace 8, tab
+ * 9, return 13 (also for a line feed), escape 27, delete 16 and the cursor
+ * keys right 28, left 29, up 30, down 31. Up to ZEMLO_TYPED_TEXT_MAX bytes
+ * wait; what is typed while that many wait is dropped (the oldest stay).
+ * InitializeEngine empties the queue. */
+#define ZEMLO_TYPED_TEXT_MAX 1024
+int GetTypedChar(void);
 
 /* ---- Screen, colours and the draw target. */
 #define ZEMLO_BACK_SCREEN (-2)

@@ -45,6 +45,7 @@ static int Inp_StartFallback(void) {
   int found = InpSys_CountJoysticks(hasZAndR);
   for (int i = 0; i < MAX_PADS; i++) s->Pads[i].HasZAndR = hasZAndR[i];
   WriteLogFormat("パッドの数は %d 個です\n", found);
+  s->PadsFound = found < 0 ? 0 : found > MAX_PADS ? MAX_PADS : found;
   UnindentLog();
   s->DirectInput = INPUT_FALLBACK_MARKER;
   WriteLog("入力関連の初期化をしました\n");
@@ -238,4 +239,60 @@ void Inp_GetMousePosition(int *x, int *y) {
   if (y) *y = py;
 }
 
-void InstallInputHooks(void) { WindowHooks.ReacquireInput = ReacquireInputDevices; }
+/* ---- frame edges -------------------------------------------------------- */
+/* The tables are taken once per frame, at its end, so a press the game's
+ * loop polls for is seen in exactly one frame however often it asks, and a
+ * press that happens while the game is busy between two reads is not lost. */
+void Inp_EndFrame(void) {
+  InputStateRecord *s = &InputState;
+  memcpy(s->PreviousFrameKeys, s->FrameKeys, KEY_STATE_SIZE);
+  s->PreviousFrameMouse = s->FrameMouse;
+  Inp_StartLazily();
+  if (!Inp_Initialized()) {
+    memset(s->FrameKeys, 0, KEY_STATE_SIZE);
+    s->FrameMouse = 0;
+    return;
+  }
+  UpdateKeyState();
+  memcpy(s->FrameKeys, s->KeyState, KEY_STATE_SIZE);
+  s->FrameMouse = Inp_GetMouseButtons();
+}
+
+int Inp_IsKeyPressed(int keyCode) {
+  return Inp_KeyWentDown(InputState.PreviousFrameKeys, InputState.FrameKeys, keyCode);
+}
+
+int Inp_IsKeyReleased(int keyCode) {
+  return Inp_KeyWentUp(InputState.PreviousFrameKeys, InputState.FrameKeys, keyCode);
+}
+
+int Inp_IsMouseButtonPressed(int bit) {
+  return Inp_ButtonWentDown(InputState.PreviousFrameMouse, InputState.FrameMouse, bit);
+}
+
+int Inp_IsMouseButtonReleased(int bit) {
+  return Inp_ButtonWentUp(InputState.PreviousFrameMouse, InputState.FrameMouse, bit);
+}
+
+/* ---- pads --------------------------------------------------------------- */
+int Inp_GetPadCount(void) {
+  Inp_StartLazily();
+  if (Inp_UsesDirectInput()) return InputState.PadCount;
+  return Inp_Initialized() ? InputState.PadsFound : 0;
+}
+
+int Inp_GetPadState(int pad, int *bits, int *x, int *y) {
+  WaitWhileInactive();
+  if (pad < 0 || pad >= Inp_GetPadCount()) return -1;
+  UpdatePadState(pad); /* a failed read leaves the last state */
+  const PadJoyState *state = &InputState.Pads[pad].State;
+  if (bits) *bits = Inp_PadBits(state);
+  if (x) *x = state->X;
+  if (y) *y = state->Y;
+  return 0;
+}
+
+void InstallInputHooks(void) {
+  WindowHooks.ReacquireInput = ReacquireInputDevices;
+  WindowHooks.FrameEnded = Inp_EndFrame;
+}

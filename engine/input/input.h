@@ -86,7 +86,15 @@ struct InputStateRecord {
   void *Mouse;
   uint8_t KeyState[KEY_STATE_SIZE];
   int PadCount;
+  int PadsFound; /* fallback: joysticks found at start-up (all ids are polled) */
   PadRecord Pads[MAX_PADS];
+
+  /* The key table and mouse-button bits taken at the end of the last frame
+   * and of the frame before it: a key or button whose state differs between
+   * the two went down or up in the last frame. */
+  uint8_t FrameKeys[KEY_STATE_SIZE];
+  uint8_t PreviousFrameKeys[KEY_STATE_SIZE];
+  int FrameMouse, PreviousFrameMouse;
 };
 
 /* Stands in the DirectInput object's place while the fallback is in use. */
@@ -114,6 +122,23 @@ int Inp_IsKeyDown(int keyCode);
 int Inp_GetMouseButtons(void);
 int Inp_CheckAnyInput(int deviceFlags);
 void Inp_GetMousePosition(int *x, int *y);
+/* The frame edges: 1 when the key (0-255) or mouse button (one bit of
+ * GetMouseButtons) went down (pressed) or up (released) between the last
+ * two frame ends, else 0 (also for codes and bits outside those ranges). */
+int Inp_IsKeyPressed(int keyCode);
+int Inp_IsKeyReleased(int keyCode);
+int Inp_IsMouseButtonPressed(int bit);
+int Inp_IsMouseButtonReleased(int bit);
+/* End of a frame (the window's FrameEnded hook): the frame tables move on
+ * by one and the current key table and mouse buttons are taken. */
+void Inp_EndFrame(void);
+/* Pads the game can read: those DirectInput registered, or in the fallback
+ * the joysticks found at start-up; 0 before start-up. */
+int Inp_GetPadCount(void);
+/* Pad 0..count-1: its pad input set (directions and buttons 0-23, as
+ * GetPadInputBits) and its X and Y axes (-AXIS_LIMIT..AXIS_LIMIT, dead zone
+ * applied) into the non-null pointers; 0, or -1 for another pad number. */
+int Inp_GetPadState(int pad, int *bits, int *x, int *y);
 
 /* ---- pure conversions (input_map.cpp) ----------------------------------- */
 /* joyGetPosEx axis value 0..65535 -> -1000..1000 with the 25 % dead zone. */
@@ -132,6 +157,17 @@ int Inp_PadBits(const PadJoyState *state);
 int Inp_KeyboardPadBits(const uint8_t keys[KEY_STATE_SIZE]);
 /* Lowest key code that is down, Caps Lock, Kana and Kanji aside; -1 if none. */
 int Inp_LowestKeyDown(const uint8_t keys[KEY_STATE_SIZE]);
+/* Edges between two key tables: 1 when the key is down in `now` and not in
+ * `before` (went down), or the other way round (went up); 0 for key codes
+ * outside the table. */
+int Inp_KeyWentDown(const uint8_t before[KEY_STATE_SIZE], const uint8_t now[KEY_STATE_SIZE],
+                    int keyCode);
+int Inp_KeyWentUp(const uint8_t before[KEY_STATE_SIZE], const uint8_t now[KEY_STATE_SIZE],
+                  int keyCode);
+/* The same for one mouse-button bit (a single bit of the low 8); 0 for any
+ * other value. */
+int Inp_ButtonWentDown(int before, int now, int bit);
+int Inp_ButtonWentUp(int before, int now, int bit);
 /* Bit n for each of the 8 mouse button bytes with bit 7 set. */
 int Inp_MouseBits(const uint8_t buttons[MOUSE_BUTTON_COUNT]);
 /* Fallback mouse bits from the virtual keys 1, 2 and 4. */

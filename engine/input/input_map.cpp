@@ -114,6 +114,32 @@ int Inp_KeyboardPadBits(const uint8_t keys[KEY_STATE_SIZE]) {
   return bits;
 }
 
+/* ---- frame edges -------------------------------------------------------- */
+static int Inp_KeyCodeOk(int keyCode) { return keyCode >= 0 && keyCode < KEY_STATE_SIZE; }
+
+int Inp_KeyWentDown(const uint8_t before[KEY_STATE_SIZE], const uint8_t now[KEY_STATE_SIZE],
+                    int keyCode) {
+  if (!Inp_KeyCodeOk(keyCode)) return 0;
+  return (now[keyCode] & KEY_DOWN_BIT) && !(before[keyCode] & KEY_DOWN_BIT);
+}
+
+int Inp_KeyWentUp(const uint8_t before[KEY_STATE_SIZE], const uint8_t now[KEY_STATE_SIZE],
+                  int keyCode) {
+  return Inp_KeyWentDown(now, before, keyCode);
+}
+
+/* One of the mouse state's 8 button bits, and no other bit with it. */
+static int Inp_MouseBitOk(int bit) {
+  return bit > 0 && bit < (1 << MOUSE_BUTTON_COUNT) && (bit & (bit - 1)) == 0;
+}
+
+int Inp_ButtonWentDown(int before, int now, int bit) {
+  if (!Inp_MouseBitOk(bit)) return 0;
+  return (now & bit) && !(before & bit);
+}
+
+int Inp_ButtonWentUp(int before, int now, int bit) { return Inp_ButtonWentDown(now, before, bit); }
+
 /* ---- keys and mouse ----------------------------------------------------- */
 int Inp_LowestKeyDown(const uint8_t keys[KEY_STATE_SIZE]) {
   for (int code = 0; code < KEY_STATE_SIZE; code++) {

@@ -3,8 +3,10 @@
  *
  * Typed characters and a few editing keys are stored as single bytes in a
  * ring of CHAR_BUFFER_SIZE bytes; one slot always stays free so that a full
- * ring can be told from an empty one, so at most 1024 codes are pending.
- * The text-input facility reads the ring.
+ * ring can be told from an empty one, so at most 1024 codes are pending and
+ * what is typed while the ring is full is dropped (the oldest codes stay).
+ * GetTypedChar reads the ring one byte at a time; code 0 is never stored,
+ * so 0 can mean "empty".
  */
 #include <string.h>
 
@@ -59,4 +61,11 @@ int StoreInputChar(int code) {
   CharBuffer.Data[CharBuffer.WriteIndex] = (unsigned char)code;
   CharBuffer.WriteIndex = (CharBuffer.WriteIndex + 1) % CHAR_BUFFER_SIZE;
   return 0;
+}
+
+int Win_ReadInputChar(void) {
+  if (CharBuffer.ReadIndex == CharBuffer.WriteIndex) return 0;
+  int code = CharBuffer.Data[CharBuffer.ReadIndex];
+  CharBuffer.ReadIndex = (CharBuffer.ReadIndex + 1) % CHAR_BUFFER_SIZE;
+  return code;
 }

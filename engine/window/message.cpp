@@ -103,6 +103,12 @@ int Win_ProcessMessage(void) {
   /* Back from a deactivation, the game's loop comes here first: what the
    * display lost is restored before its next frame is drawn. */
   if (r == 0 && WindowState.Active && WindowState.RestorePending) WaitWhileInactive();
+  /* The frame ends here: what the game reads as this frame's wheel move and
+   * key edges is taken now and stays until the next call. */
+  if (r == 0) {
+    Win_LatchWheel();
+    if (WindowHooks.FrameEnded) WindowHooks.FrameEnded();
+  }
   return r;
 }
 

@@ -72,6 +72,11 @@ struct WindowStateRecord {
   uint32_t InactiveSince;
   int InactiveNoted;
   int PumpGuard;
+
+  /* The mouse wheel: WM_MOUSEWHEEL deltas gathered since the last frame
+   * (WHEEL_DELTA units), and the whole notches the last frame ended with. */
+  int WheelDelta;
+  int WheelNotches;
 };
 
 extern WindowStateRecord WindowState;
@@ -115,6 +120,9 @@ struct WindowHooksRecord {
   /* The pump's periodic work, on every pass of the message thread and of
    * the game's pump: music streams are topped up. */
   void (*PeriodicWork)(void);
+  /* The game's frame ended (ProcessMessage pumped and the window lives):
+   * input takes the key and button tables its edges are measured against. */
+  void (*FrameEnded)(void);
 };
 
 extern WindowHooksRecord WindowHooks;
@@ -185,17 +193,30 @@ int Win_ChangeWindowMode(int flag);
 
 /* ---- messages (message.cpp) --------------------------------------------- */
 int PumpMessages(void);
-/* One frame's messages, then what a deactivation lost is restored; 0, or -1
- * once the window is gone. */
+/* One frame's messages, then what a deactivation lost is restored, the
+ * wheel's notches are latched and the layers hear that the frame ended; 0,
+ * or -1 once the window is gone. */
 int Win_ProcessMessage(void);
 int WaitWhileInactive(void);
 /* The message thread's body; sets MessageThreadEnded when it stops. */
 void MessageThread(void *unused);
 
+/* ---- mouse wheel (window_events.cpp) ------------------------------------ */
+enum { WHEEL_NOTCH = 120 }; /* WHEEL_DELTA: one notch of a plain wheel */
+/* WM_MOUSEWHEEL: the signed delta (away from the user > 0) is gathered. */
+void Win_HandleWheel(int delta);
+/* At the end of a frame: the whole notches gathered become the frame's
+ * wheel move; a part notch (fine-grained wheels) waits for the next. */
+void Win_LatchWheel(void);
+/* The notches the last frame ended with. */
+int Win_GetWheelNotches(void);
+
 /* ---- character codes (char_buffer.cpp) ---------------------------------- */
 void ClearInputCharBuffer(void);
 int StoreInputChar(int code); /* 0, or -1 when the ring is full */
 int IsInputCharBufferFull(void);
+/* Takes the oldest code out of the ring: 1-255, or 0 when it is empty. */
+int Win_ReadInputChar(void);
 /* WM_KEYDOWN virtual key -> stored code, or -1 for keys not in the table. */
 int Win_MapKeyDown(int virtualKey);
 /* WM_CHAR code -> stored code, or -1 for dropped control codes. */

@@ -1,6 +1,6 @@
 /*
  * window_events.cpp - what the window procedure decides on moves, paints,
- * activation and display changes.
+ * activation and display changes, and the mouse wheel's counter.
  *
  * The Win32 handlers only unpack their messages and carry out the result;
  * the decisions live here so that the native build tests them. The layers
@@ -87,3 +87,23 @@ void Win_HandleTimer(int id) {
   /* A WM_TIMER already queued when its timer stopped is dropped. */
   if (WindowTimerRunning(id) && WindowHooks.TimerFired) WindowHooks.TimerFired(id);
 }
+
+/* ---- mouse wheel -------------------------------------------------------- */
+/* However many wheel messages a frame brings, the sum stays far from the
+ * int range: a wheel that has turned this far has long stopped counting. */
+enum { WHEEL_DELTA_LIMIT = 1 << 24 };
+
+void Win_HandleWheel(int delta) {
+  int *d = &WindowState.WheelDelta;
+  *d += delta;
+  if (*d > WHEEL_DELTA_LIMIT) *d = WHEEL_DELTA_LIMIT;
+  if (*d < -WHEEL_DELTA_LIMIT) *d = -WHEEL_DELTA_LIMIT;
+}
+
+void Win_LatchWheel(void) {
+  WindowStateRecord *s = &WindowState;
+  s->WheelNotches = s->WheelDelta / WHEEL_NOTCH; /* toward zero: part notches wait */
+  s->WheelDelta -= s->WheelNotches * WHEEL_NOTCH;
+}
+
+int Win_GetWheelNotches(void) { return WindowState.WheelNotches; }

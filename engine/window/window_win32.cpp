@@ -459,6 +459,9 @@ static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam
       if (code >= 0) StoreInputChar(code);
       break;
     }
+    case WM_MOUSEWHEEL:
+      Win_HandleWheel((short)HIWORD(wParam));
+      return 0;
     case WM_SYSCOMMAND:
       /* No screen saver and no monitor power-down while the game runs. */
       if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER) return 1;

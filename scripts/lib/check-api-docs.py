@@ -3,7 +3,7 @@
 - docs/api.md has a table row for every function zemlo.h declares
   ("| `Name` | ..."), and every row names a function the header declares;
 - every constant zemlo.h defines (#define ZEMLO_...) is tied to the
-  engine's own value in engine/api/api_constants*.cpp.
+  engine's own value: named in a static_assert of engine/api/*.cpp.
 
 usage: check-api-docs.py [--header FILE] [--docs FILE] [--constants FILE ...]
 
@@ -22,6 +22,7 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 DECLARATION = re.compile(r"^(?:unsigned )?int ([A-Za-z0-9_]+)\(", re.M)
 ROW = re.compile(r"^\| `([A-Za-z0-9_]+)` \|", re.M)
 CONSTANT = re.compile(r"^#define (ZEMLO_[A-Z0-9_]+)", re.M)
+STATIC_ASSERT = re.compile(r"static_assert\((.*?)\);", re.S)
 GUARD = "ZEMLO_H"
 
 
@@ -35,8 +36,7 @@ def main():
     parser.add_argument("--header", default=os.path.join(ROOT, "engine", "include", "zemlo.h"))
     parser.add_argument("--docs", default=os.path.join(ROOT, "docs", "api.md"))
     parser.add_argument("--constants", nargs="*",
-                        default=sorted(glob.glob(os.path.join(ROOT, "engine", "api",
-                                                              "api_constants*.cpp"))))
+                        default=sorted(glob.glob(os.path.join(ROOT, "engine", "api", "*.cpp"))))
     args = parser.parse_args()
     header = read(args.header)
     declared = DECLARATION.findall(header)
@@ -48,9 +48,9 @@ def main():
     problems += [f"{name}: documented twice" for name in sorted(set(rows))
                  if rows.count(name) > 1]
 
-    tied = "\n".join(read(path) for path in args.constants)
+    tied = "\n".join(m for path in args.constants for m in STATIC_ASSERT.findall(read(path)))
     constants = [c for c in CONSTANT.findall(header) if c != GUARD]
-    problems += [f"{name}: defined in zemlo.h, tied to no engine value in engine/api/api_constants*.cpp"
+    problems += [f"{name}: defined in zemlo.h, in no static_assert of engine/api"
                  for name in constants if not re.search(r"\b" + name + r"\b", tied)]
 
     for p in problems:

@@ -21,7 +21,7 @@ sed 's/^#endif$/int DrawUndocumented(int x);\n#endif/' "$ROOT/engine/include/zem
 expect_report --header "$work/zemlo.h" -- "DrawUndocumented: declared in zemlo.h, no entry"
 { cat "$ROOT/docs/api.md"; printf '\n| `DrawNothing` | gone |\n'; } >"$work/api.md"
 expect_report --docs "$work/api.md" -- "DrawNothing: documented, not declared"
-sed 's/^#define ZEMLO_KEY_ESCAPE 0x01$/&\n#define ZEMLO_KEY_TAB 0x0F/' \
+sed 's/^#define ZEMLO_KEY_ESCAPE 0x01$/&\n#define ZEMLO_KEY_UNTIED 0x59/' \
   "$ROOT/engine/include/zemlo.h" >"$work/zemlo.h"
-expect_report --header "$work/zemlo.h" -- "ZEMLO_KEY_TAB: defined in zemlo.h, tied to no engine value"
+expect_report --header "$work/zemlo.h" -- "ZEMLO_KEY_UNTIED: defined in zemlo.h, in no static_assert"
 echo "api docs check: passes on the tree, catches each kind of drift"

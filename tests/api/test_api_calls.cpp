@@ -107,6 +107,46 @@ std::vector<Row> Table() {
       {"IsKeyDown", "negative code", [](Handles &) { return IsKeyDown(-1); }, 0, 0, 0},
       {"IsKeyDown", "code past the table", [](Handles &) { return IsKeyDown(100000); }, 0, 0, 0},
       {"CheckAnyInput", "no devices", [](Handles &) { return CheckAnyInput(0); }, 0, 0, 0},
+      {"IsKeyPressed", "negative code", [](Handles &) { return IsKeyPressed(-1); }, 0, 0, 0},
+      {"IsKeyPressed", "code past the table", [](Handles &) { return IsKeyPressed(256); }, 0, 0, 0},
+      {"IsKeyPressed", "lowest int", [](Handles &) { return IsKeyPressed(INT_MIN); }, 0, 0, 0},
+      {"IsKeyPressed", "Escape, not pressed",
+       [](Handles &) { return IsKeyPressed(ZEMLO_KEY_ESCAPE); }, 0, 0, 0},
+      {"IsKeyReleased", "negative code", [](Handles &) { return IsKeyReleased(-1); }, 0, 0, 0},
+      {"IsKeyReleased", "code past the table", [](Handles &) { return IsKeyReleased(100000); }, 0,
+       0, 0},
+      {"IsMouseButtonPressed", "no button", [](Handles &) { return IsMouseButtonPressed(0); }, 0, 0,
+       0},
+      {"IsMouseButtonPressed", "two buttons at once",
+       [](Handles &) { return IsMouseButtonPressed(ZEMLO_MOUSE_LEFT | ZEMLO_MOUSE_RIGHT); }, 0, 0,
+       0},
+      {"IsMouseButtonPressed", "negative", [](Handles &) { return IsMouseButtonPressed(-1); }, 0, 0,
+       0},
+      {"IsMouseButtonReleased", "past button 7",
+       [](Handles &) { return IsMouseButtonReleased(0x100); }, 0, 0, 0},
+      {"IsMouseButtonReleased", "lowest int",
+       [](Handles &) { return IsMouseButtonReleased(INT_MIN); }, 0, 0, 0},
+      {"GetMouseWheelMove", "not turned", [](Handles &) { return GetMouseWheelMove(); }, 0, 0, 0},
+      {"GetPadCount", "plain", [](Handles &) { return GetPadCount(); }, 0, NONNEG, 0},
+      {"GetPadState", "negative pad",
+       [](Handles &) {
+         int b, x, y;
+         return GetPadState(-1, &b, &x, &y);
+       },
+       -1, -1, -1},
+      {"GetPadState", "pad past the count",
+       [](Handles &) {
+         int b, x, y;
+         return GetPadState(GetPadCount(), &b, &x, &y);
+       },
+       -1, -1, -1},
+      {"GetPadState", "past every pad, null pointers",
+       [](Handles &) { return GetPadState(ZEMLO_PAD_COUNT_MAX, nullptr, nullptr, nullptr); }, -1,
+       -1, -1},
+      {"GetPadState", "first pad, null pointers",
+       [](Handles &) { return GetPadState(0, nullptr, nullptr, nullptr); }, -1, ANY, -1},
+      {"GetTypedChar", "nothing typed", [](Handles &) { return GetTypedChar(); }, 0, NONNEG,
+       NONNEG},
       {"MakeColor", "out of range", [](Handles &) { return (int)MakeColor(300, -1, 999); }, ANY,
        ANY, ANY},
       {"SetDrawTarget", "deleted graph", [](Handles &h) { return SetDrawTarget(h.deletedGraph); },
@@ -471,9 +511,11 @@ std::string LastError() {
 }
 
 /* Functions whose -1 is an answer, not a failure (a button down, a closed
- * window, a colour or a tick count), and the reader of the text itself. */
-const std::set<std::string> kNoReason = {"CheckAnyInput", "ProcessMessage", "MakeColor",
-                                         "GetTickMilliseconds", "GetLastErrorText"};
+ * window, a colour, a tick count, a wheel turned back), and the reader of
+ * the text itself. */
+const std::set<std::string> kNoReason = {"CheckAnyInput",     "ProcessMessage",
+                                         "MakeColor",         "GetTickMilliseconds",
+                                         "GetMouseWheelMove", "GetLastErrorText"};
 
 void RunPhase(std::vector<Row> &rows, Handles &h, int Row::*expected, const char *phase) {
   const char *const marker = "(the reason before the call)";

@@ -33,6 +33,7 @@ TEST_CASE("sound volume 0-255 as DirectSound attenuation") {
 #include "display/display.h"
 #include "display/display_sys.h"
 #include "display/display_surface.h"
+#include "engine_fixture.h"
 #include "graphics/draw.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph.h"
@@ -40,38 +41,27 @@ TEST_CASE("sound volume 0-255 as DirectSound attenuation") {
 namespace {
 
 /* The engine started headless, in software mode or in hardware mode over
- * the display's stand-in device (a 5:6:5 screen). */
-struct Engine {
-  std::string folder;
-  char previous[FOLDER_TEXT_SIZE];
-  ColorFormat format;
-  explicit Engine(int hardware, int log = 0, int textures = 0) {
-    folder = MakeTempFolder("api-draw");
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    Sys_SetWorkingFolder(folder.c_str());
-    SetLogOutputEnabled(log);
-    memset(&format, 0, sizeof(format));
-    SetFormatFromMasks(&format, 16, 0xF800, 0x07E0, 0x001F, 0);
-    /* Software mode, once entered, lasts for a process: each run sets it
-     * (a program that started in software mode without this stand-in
-     * device keeps the software screens; this test program never does). */
-    DisplayState.SoftwareRenderMode = !hardware;
-    DispSys_SetHeadlessDevice(hardware ? &format : nullptr, 1);
-    REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
-    REQUIRE(InitializeEngine() == 0);
-    REQUIRE(DisplayState.SoftwareRenderMode == !hardware);
+ * the display's stand-in device (a 5:6:5 screen), drawing to the cleared
+ * back screen. */
+struct Engine : EngineFixture {
+  explicit Engine(int hardware, int log = 0, int textures = 0)
+      : EngineFixture(Options(hardware, log, textures)) {
+    REQUIRE(ClearDrawTarget() == 0);
+  }
+  static EngineOptions Options(int hardware, int log, int textures) {
+    EngineOptions o;
+    o.Tag = "api-draw";
+    o.Window = 0;
+    o.Log = log;
+    o.Display = hardware ? ENGINE_DISPLAY_HARDWARE : ENGINE_DISPLAY_SOFTWARE;
+    if (hardware) o.StandIn = DisplayFormat(16, 0xF800, 0x07E0, 0x001F);
     /* The stand-in device keeps Direct3D's textures but draws nothing with
      * them: in hardware mode the graphs here are DirectDraw surfaces, drawn
      * through the locked-surface bracket (the textured draws are compared
      * with the software renderer under Wine, test_d3d_chart_live). */
-    if (hardware && !textures) SetTexturesWanted(0);
-    REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
-    REQUIRE(ClearDrawTarget() == 0);
-  }
-  ~Engine() {
-    ShutdownEngine();
-    DispSys_SetHeadlessDevice(nullptr, 0);
-    Sys_SetWorkingFolder(previous);
+    o.Textures = !hardware || textures;
+    o.BackScreen = 1;
+    return o;
   }
 };
 

@@ -18,6 +18,7 @@
 #endif
 
 #include "core/engine.h"
+#include "engine_fixture.h"
 #include "core/log.h"
 #include "core/sys.h"
 #include "file/file_sys.h"
@@ -46,25 +47,13 @@ std::string LineText(const std::string &line) {
   return line.substr(i);
 }
 
-/* The engine started in a fresh working folder, with the log on or off. */
-struct Engine {
-  std::string folder;
-  char previous[FOLDER_TEXT_SIZE];
-  explicit Engine(int log, const char *tag) {
-    folder = MakeTempFolder(tag);
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    Sys_SetWorkingFolder(folder.c_str());
-    SetLogOutputEnabled(log);
-    ChangeWindowMode(1);
-    REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
-    REQUIRE(InitializeEngine() == 0);
-  }
-  ~Engine() {
-    ShutdownEngine();
-    SetLogOutputEnabled(0);
-    Sys_SetWorkingFolder(previous);
-  }
-};
+/* The engine in a fresh folder of its own, with the log on or off. */
+EngineOptions Options(int log, const char *tag) {
+  EngineOptions o;
+  o.Tag = tag;
+  o.Log = log;
+  return o;
+}
 
 struct Failure {
   const char *what;
@@ -95,7 +84,7 @@ const int WRONG_GRAPH = (1 << 27) | (5 << 16) | 77;
 TEST_CASE("a failed call's text is its log line, and the same with the log off") {
   std::vector<std::string> logged;
   {
-    Engine e(1, "errors-log-on");
+    EngineFixture e(Options(1, "errors-log-on"));
     for (const Failure &f : LoggedFailures()) {
       CAPTURE(f.what);
       const size_t before = LogLines(e.folder).size();
@@ -117,7 +106,7 @@ TEST_CASE("a failed call's text is its log line, and the same with the log off")
   CHECK(logged[3] == "セーブデータの書き込みに失敗しました：full.dat");
   CHECK(logged[4] == "ＺＥＭＬＯは既に初期化されています");
 
-  Engine e(0, "errors-log-off");
+  EngineFixture e(Options(0, "errors-log-off"));
   size_t i = 0;
   for (const Failure &f : LoggedFailures()) {
     CAPTURE(f.what);
@@ -138,10 +127,9 @@ TEST_CASE("calls that succeed leave the text; the next failure replaces it") {
   CHECK(!FileExists(folder + "/early.dat"));
   {
     /* A start that writes many lines to the log is no failure. */
-    SetLogOutputEnabled(1);
-    ChangeWindowMode(1);
-    REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
-    REQUIRE(InitializeEngine() == 0);
+    EngineOptions o = Options(1, "errors-success");
+    o.Folder = folder.c_str();
+    EngineFixture e(o);
     CHECK(LogLines(folder).size() > 5);
     CHECK(LastError() == early);
     REQUIRE(SaveFileData("ok.dat", "fine", 4) == 0);
@@ -153,8 +141,6 @@ TEST_CASE("calls that succeed leave the text; the next failure replaces it") {
     CHECK(LastError() == early);
     CHECK(OpenFileToRead("gone.dat") == -1);
     CHECK(LastError() == "右記のファイルのオープンに失敗しました：gone.dat");
-    ShutdownEngine();
-    SetLogOutputEnabled(0);
   }
   /* After the shut-down too, a refused call names itself. */
   CHECK(DrawPixel(0, 0, 0) == -1);
@@ -163,7 +149,7 @@ TEST_CASE("calls that succeed leave the text; the next failure replaces it") {
 }
 
 TEST_CASE("each thread reads the reason of its own last failure") {
-  Engine e(0, "errors-threads");
+  EngineFixture e(Options(0, "errors-threads"));
   CHECK(OpenFileToRead("main-missing.bin") == -1);
   const std::string mine = LastError();
   CHECK(mine == "右記のファイルのオープンに失敗しました：main-missing.bin");
@@ -182,7 +168,7 @@ TEST_CASE("each thread reads the reason of its own last failure") {
 }
 
 TEST_CASE("a copy too long for the buffer is cut before a character that does not fit") {
-  Engine e(0, "errors-cut");
+  EngineFixture e(Options(0, "errors-cut"));
   CHECK(OpenFileToRead("missing.bin") == -1);
   const std::string full = LastError();
   REQUIRE(full.size() > 20);
@@ -210,7 +196,7 @@ TEST_CASE("a copy too long for the buffer is cut before a character that does no
 TEST_CASE("a start refused as a second copy reports that, not its shut-down") {
   /* The engine keeps the window class of its first start: start once so
    * that the class is known, then hold a window of that class. */
-  { Engine first(0, "errors-clash"); }
+  { EngineFixture first(Options(0, "errors-clash")); }
   const std::string className = WindowState.ClassName;
   REQUIRE(!className.empty());
   WNDCLASSA wc;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/engine.h"
+#include "engine_fixture.h"
 #include "core/sys.h"
 #include "file/file_sys.h"
 #include "test_support.h"
@@ -28,14 +29,11 @@ std::string ReadBack(const char *path) {
 }  // namespace
 
 TEST_CASE("saved files read back whole, and a second save replaces the first") {
-  const std::string folder = MakeTempFolder("api-save");
-  char previous[FOLDER_TEXT_SIZE];
-  Sys_GetWorkingFolder(previous, sizeof(previous));
-  Sys_SetWorkingFolder(folder.c_str());
-  SetLogOutputEnabled(0);
-  ChangeWindowMode(1);
-  REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
-  REQUIRE(InitializeEngine() == 0);
+  EngineOptions options;
+  options.Tag = "api-save";
+  options.Log = 0;
+  EngineFixture engine(options);
+  const std::string folder = engine.folder;
 
   std::string data(70000, '\0');
   for (size_t i = 0; i < data.size(); i++) data[i] = (char)(i * 31 + i / 256);
@@ -62,8 +60,7 @@ TEST_CASE("saved files read back whole, and a second save replaces the first") {
     CHECK(ReadBack("セーブ.dat") == "jp");
   }
 
-  ShutdownEngine();
+  REQUIRE(engine.Stop() == 0);
   CHECK(SaveFileData("late.dat", "x", 1) == -1);
   CHECK(!FileExists(folder + "/late.dat"));
-  Sys_SetWorkingFolder(previous);
 }

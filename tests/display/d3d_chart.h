@@ -31,6 +31,7 @@
 #include "display/direct3d.h"
 #include "display/display.h"
 #include "display/display_surface.h"
+#include "engine_fixture.h"
 #include "graphics/draw.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph.h"
@@ -47,32 +48,21 @@ struct Locked {
   ~Locked() { LeaveApiLock(); }
 };
 
-/* The engine in hardware mode with Direct3D, in its own working folder. */
-struct ChartDisplay {
-  std::string folder;
-  char previous[FOLDER_TEXT_SIZE];
-  ChartDisplay() {
-    DisplayState.SoftwareRenderMode = 0;
-    DisplayState.NoDirect3D = 0;
-    SetNoDirect3D(0);
-    folder = MakeTempFolder("d3d-chart");
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    Sys_SetWorkingFolder(folder.c_str());
-    SetLogOutputEnabled(1);
-    SetWindowTitleText("ZemloD3DChart");
-    ChangeWindowMode(1);
-    /* 32-bit graphs: the textures keep 8 bits per channel. */
-    REQUIRE(SetScreenMode(CHART_W, CHART_H, 32, 60) == 0);
-    REQUIRE(InitializeEngine() == 0);
-    REQUIRE(DisplayState.SoftwareRenderMode == 0);
-    REQUIRE(Direct3DStarted() == 1);
+/* The engine in hardware mode with Direct3D on a 256 x 160 window of 32
+ * bits (the textures keep 8 bits per channel), in its own working folder,
+ * drawing to the back screen. */
+struct ChartDisplay : EngineFixture {
+  ChartDisplay() : EngineFixture(Options()) {
     REQUIRE(DisplayState.ScreenFormat.ColorBitDepth == 32);
-    SetDrawTarget(ZEMLO_BACK_SCREEN);
   }
-  ~ChartDisplay() {
-    SetTextureSizeLimit(0);
-    ShutdownEngine();
-    Sys_SetWorkingFolder(previous);
+  static EngineOptions Options(void) {
+    EngineOptions o;
+    o.Tag = "d3d-chart";
+    o.Title = "ZemloD3DChart";
+    o.Width = CHART_W, o.Height = CHART_H, o.Bits = 32;
+    o.Display = ENGINE_DISPLAY_HARDWARE;
+    o.BackScreen = 1;
+    return o;
   }
 };
 

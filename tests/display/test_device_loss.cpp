@@ -18,6 +18,7 @@
 #include "display/display.h"
 #include "display/display_surface.h"
 #include "display/display_sys.h"
+#include "engine_fixture.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph.h"
 #include "graphics/surface2d.h"
@@ -31,38 +32,28 @@
 namespace {
 
 /* The engine headless in hardware mode over the stand-in device with
- * Direct3D, 256 x 160 x 32, in a window or full screen; the window handle
- * stands in for a real one so that the activation paths run. */
-struct LossEngine {
-  std::string folder;
-  char previous[FOLDER_TEXT_SIZE];
-  ColorFormat format;
-  explicit LossEngine(int window) {
-    memset(&format, 0, sizeof(format));
-    SetFormatFromMasks(&format, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-    folder = MakeTempFolder("device-loss");
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    Sys_SetWorkingFolder(folder.c_str());
-    SetLogOutputEnabled(1);
-    DisplayState.SoftwareRenderMode = 0;
-    DisplayState.NoDirect3D = 0;
-    DispSys_SetHeadlessDevice(&format, 1);
-    ChangeWindowMode(window);
-    REQUIRE(SetScreenMode(256, 160, 32, 60) == 0);
-    REQUIRE(InitializeEngine() == 0);
-    REQUIRE(Direct3DStarted() == 1);
-    REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
+ * Direct3D, 256 x 160 x 32, in a window or full screen, with the picture's
+ * files in its folder; the window handle stands in for a real one so that
+ * the activation paths run. */
+struct LossEngine : EngineFixture {
+  explicit LossEngine(int window) : EngineFixture(Options(window)) {
     REQUIRE(WritePictureFiles(folder.c_str()) == 0);
-    WindowState.MainWindow = &format;
+    WindowState.MainWindow = this;
     WindowState.Active = 1;
   }
   ~LossEngine() {
     WindowState.MainWindow = nullptr;
     SetGraphRestoreCallback(nullptr);
-    ShutdownEngine();
-    DispSys_SetHeadlessDevice(nullptr, 0);
-    ChangeWindowMode(1);
-    Sys_SetWorkingFolder(previous);
+  }
+  static EngineOptions Options(int window) {
+    EngineOptions o;
+    o.Tag = "device-loss";
+    o.Window = window;
+    o.Bits = 32;
+    o.Display = ENGINE_DISPLAY_HARDWARE;
+    o.StandIn = DisplayFormat(32, 0xFF0000, 0xFF00, 0xFF);
+    o.BackScreen = 1;
+    return o;
   }
 };
 

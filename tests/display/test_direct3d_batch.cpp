@@ -38,9 +38,9 @@
 namespace {
 
 /* The stand-in engine, in a folder of this test's own. */
-struct D3DEngine : StandInD3D {
+struct D3DEngine : EngineFixture {
   explicit D3DEngine(uint32_t maxTexture = 0, uint32_t caps = 0)
-      : StandInD3D("d3d-batch", maxTexture, caps) {}
+      : EngineFixture(StandInD3D("d3d-batch", maxTexture, caps)) {}
 };
 
 /* A w x h picture: colour from position, alpha (when asked for) rising
@@ -73,12 +73,6 @@ int DrawExtendGraph(int x1, int y1, int x2, int y2, int32_t g, int trans) {
   Locked l;
   return DrawImageStretched(x1, y1, x2, y2, g, trans);
 }
-bool HasLogLine(const std::string &folder, const std::string &text) {
-  for (const std::string &line : LogLines(folder))
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
-
 const D3DTexturedVertex *LastTextured(void) {
   return (const D3DTexturedVertex *)Rec()->LastVertices;
 }
@@ -378,7 +372,7 @@ TEST_CASE("texture pieces: the game's picture, too many pieces, square-only devi
     const int32_t before = TexturePieceCount();
     CHECK(MakeGraph(big) == -1);
     CHECK(TexturePieceCount() == before);
-    CHECK(HasLogLine(e.folder, "エラー：画像の分割数が最大数の 64 を超えました"));
+    CHECK(HasLine(LogLines(e.folder), "エラー：画像の分割数が最大数の 64 を超えました"));
   }
   {
     D3DEngine e(0, D3DSYS_TEXTURECAPS_SQUAREONLY);

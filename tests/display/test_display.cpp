@@ -15,6 +15,7 @@
 #include "core/sys.h"
 #include "display/display.h"
 #include "display/display_sys.h"
+#include "engine_fixture.h"
 #include "graphics/draw.h"
 #include "graphics/graph.h"
 #include "picture_script.h"
@@ -65,29 +66,15 @@ TEST_CASE("MakeColor and GetColorComponents in software mode") {
 
 namespace {
 
-bool HasLine(const std::vector<std::string> &lines, const std::string &line) {
-  for (const std::string &l : lines)
-    if (l == line) return true;
-  return false;
+/* The engine started headless in a fresh folder with log output on, in
+ * full screen (the engine's default): the program's first start-up falls
+ * back to software mode, later ones keep it. */
+EngineOptions Headless(void) {
+  EngineOptions o;
+  o.Tag = "display";
+  o.Window = 0;
+  return o;
 }
-
-/* Starts the engine headless in a fresh folder with log output on. */
-struct Engine {
-  std::string folder;
-  char previous[FOLDER_TEXT_SIZE];
-  explicit Engine(int bits = 16) {
-    folder = MakeTempFolder("display");
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    Sys_SetWorkingFolder(folder.c_str());
-    SetLogOutputEnabled(1);
-    REQUIRE(SetScreenMode(256, 160, bits, 60) == 0);
-    REQUIRE(InitializeEngine() == 0);
-  }
-  ~Engine() {
-    ShutdownEngine();
-    Sys_SetWorkingFolder(previous);
-  }
-};
 
 }  // namespace
 
@@ -128,7 +115,7 @@ TEST_CASE("SetScreenMode refuses bad requests before start-up") {
 }
 
 TEST_CASE("start-up falls back to software mode and makes 16-bit screens") {
-  Engine e;
+  EngineFixture e(Headless());
   CHECK(DisplayState.SoftwareRenderMode == 1);
   CHECK(DisplayState.BackMemImg.Width == 256);
   CHECK(DisplayState.BackMemImg.Height == 160);
@@ -136,12 +123,12 @@ TEST_CASE("start-up falls back to software mode and makes 16-bit screens") {
   CHECK(DisplayState.RefreshHz == ASSUMED_REFRESH_HZ);
   CHECK(GetDrawTarget() == DRAW_TARGET_FRONT);
   std::vector<std::string> lines = LogLines(e.folder);
-  CHECK(HasLine(lines, "T:ソフトウエアレンダリングモードに変更します"));
-  CHECK(HasLine(lines, "T:DirectDraw 関連の初期化は正常に終了しました"));
+  CHECK(HasLine(lines, "T:ソフトウエアレンダリングモードに変更します", LINE_IS));
+  CHECK(HasLine(lines, "T:DirectDraw 関連の初期化は正常に終了しました", LINE_IS));
 }
 
 TEST_CASE("SetScreenMode after start-up") {
-  Engine e;
+  EngineFixture e(Headless());
   size_t before = LogLines(e.folder).size();
   CHECK(SetScreenMode(-1, -1, -1, -1) == 0);
   CHECK(LogLines(e.folder).size() == before); /* nothing to change, nothing logged */
@@ -167,10 +154,8 @@ TEST_CASE("SetScreenMode after start-up") {
 TEST_CASE("SetScreenMode in full screen: 0, -1 for a refused mode, -2 for the fall-back") {
   static const int both[][3] = {{256, 160, 16}, {640, 480, 16}, {320, 240, 16}};
   DispSys_SetHeadlessModes(both, 3);
-  const int windowMode = WindowModeFlag;
-  ChangeWindowMode(0);
   {
-    Engine e;
+    EngineFixture e(Headless());
     CHECK(DisplayState.ScreenWidth == 256);
     CHECK(SetScreenMode(320, 240, 16, 0) == 0);
     CHECK(DisplayState.BackMemImg.Width == 320);
@@ -186,11 +171,10 @@ TEST_CASE("SetScreenMode in full screen: 0, -1 for a refused mode, -2 for the fa
     CHECK(DisplayState.BackMemImg.Width == 640);
   }
   DispSys_SetHeadlessModes(nullptr, 0);
-  ChangeWindowMode(windowMode);
 }
 
 TEST_CASE("the draw area is ordered and limited to the target") {
-  Engine e;
+  EngineFixture e(Headless());
   REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
   struct Case {
     RectInt asked, stored;
@@ -215,7 +199,7 @@ TEST_CASE("the draw area is ordered and limited to the target") {
 }
 
 TEST_CASE("drawing checks: empty area, removed graphs, target sizes") {
-  Engine e;
+  EngineFixture e(Headless());
   std::string files = MakeTempFolder("display-draw");
   REQUIRE(WritePictureFiles(files.c_str()) == 0);
   int ring = LoadImageFile((files + "/ring.bmp").c_str(), 0);
@@ -255,7 +239,7 @@ TEST_CASE("drawing checks: empty area, removed graphs, target sizes") {
 }
 
 TEST_CASE("presenting is paced at the refresh rate without spinning") {
-  Engine e;
+  EngineFixture e(Headless());
   SetDrawTarget(ZEMLO_BACK_SCREEN);
   const int frames = 120;
   int shown = DispSys_ShownCount();

@@ -19,6 +19,7 @@
 #include "display/direct3d.h"
 #include "display/display.h"
 #include "display/display_sys.h"
+#include "engine_fixture.h"
 #include "graphics/draw.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph.h"
@@ -33,65 +34,28 @@
 
 namespace {
 
-bool HasLine(const std::vector<std::string> &lines, const std::string &text) {
-  for (const std::string &l : lines)
-    if (l.find(text) != std::string::npos) return true;
-  return false;
+/* The engine started headless over the stand-in device with this display
+ * format; start-up chooses the mode afresh (software mode without
+ * Direct3D). */
+EngineOptions Hardware(const ColorFormat &f, int direct3d = 1, int window = 1, int bits = 16) {
+  EngineOptions o;
+  o.Tag = "display-hw";
+  o.Display = ENGINE_DISPLAY_CHOOSE;
+  o.StandIn = f;
+  o.StandInDirect3D = direct3d;
+  o.Window = window;
+  o.Bits = bits;
+  return o;
 }
 
-ColorFormat Format(int bits, uint32_t r, uint32_t g, uint32_t b) {
-  ColorFormat f;
-  memset(&f, 0, sizeof(f));
-  SetFormatFromMasks(&f, bits, r, g, b, 0);
-  return f;
+/* The engine started headless in software mode (no stand-in device). */
+EngineOptions Software(const char *tag, int bits) {
+  EngineOptions o;
+  o.Tag = tag;
+  o.Display = ENGINE_DISPLAY_SOFTWARE;
+  o.Bits = bits;
+  return o;
 }
-
-/* The engine started headless with the stand-in device on. */
-struct HardwareEngine {
-  std::string folder;
-  char previous[FOLDER_TEXT_SIZE];
-  ColorFormat format;
-  HardwareEngine(const ColorFormat &f, int direct3d = 1, int window = 1, int bits = 16)
-      : format(f) {
-    folder = MakeTempFolder("display-hw");
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    Sys_SetWorkingFolder(folder.c_str());
-    SetLogOutputEnabled(1);
-    /* Software mode lasts for a process; each test starts afresh. */
-    DisplayState.SoftwareRenderMode = 0;
-    DisplayState.NoDirect3D = 0;
-    DispSys_SetHeadlessDevice(&format, direct3d);
-    ChangeWindowMode(window);
-    REQUIRE(SetScreenMode(256, 160, bits, 60) == 0);
-    REQUIRE(InitializeEngine() == 0);
-  }
-  ~HardwareEngine() {
-    ShutdownEngine();
-    DispSys_SetHeadlessDevice(nullptr, 0);
-    Sys_SetWorkingFolder(previous);
-  }
-};
-
-/* The engine started headless in software mode (no stand-in device), with
- * the picture's files written into its working folder. */
-struct SoftwareEngine {
-  std::string folder;
-  char previous[FOLDER_TEXT_SIZE];
-  SoftwareEngine(const char *tag, int bits) {
-    folder = MakeTempFolder(tag);
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    Sys_SetWorkingFolder(folder.c_str());
-    DisplayState.SoftwareRenderMode = 0;
-    REQUIRE(SetScreenMode(256, 160, bits, 60) == 0);
-    REQUIRE(InitializeEngine() == 0);
-    REQUIRE(DisplayState.SoftwareRenderMode == 1);
-    REQUIRE(WritePictureFiles(folder.c_str()) == 0);
-  }
-  ~SoftwareEngine() {
-    ShutdownEngine();
-    Sys_SetWorkingFolder(previous);
-  }
-};
 
 /* The back surface read as 0x00RRGGBB values (channels widened by
  * shifting, as WriteBackScreenPpm does). */
@@ -138,10 +102,10 @@ std::vector<uint32_t> ReadBackMemImg(void) {
 
 }  // namespace
 
-const ColorFormat kRgb565 = Format(16, 0xF800, 0x07E0, 0x001F);
-const ColorFormat kRgb555 = Format(16, 0x7C00, 0x03E0, 0x001F);
-const ColorFormat kXrgb8888 = Format(32, 0xFF0000, 0xFF00, 0xFF);
-const ColorFormat kXbgr8888 = Format(32, 0xFF, 0xFF00, 0xFF0000);
+const ColorFormat kRgb565 = DisplayFormat(16, 0xF800, 0x07E0, 0x001F);
+const ColorFormat kRgb555 = DisplayFormat(16, 0x7C00, 0x03E0, 0x001F);
+const ColorFormat kXrgb8888 = DisplayFormat(32, 0xFF0000, 0xFF00, 0xFF);
+const ColorFormat kXbgr8888 = DisplayFormat(32, 0xFF, 0xFF00, 0xFF0000);
 
 TEST_CASE("screen layouts fall into their classes") {
   CHECK(ScreenFormatClass(&kRgb565) == SCREEN_CLASS_RGB565);
@@ -161,7 +125,7 @@ TEST_CASE("texture format slots: choice, replacement and fill-in order") {
       {D3DSYS_PF_LUMINANCE, 0, 8, 0xFF, 0, 0, 0},
       {D3DSYS_PF_FOURCC, 0x31545844, 0, 0, 0, 0, 0},
   };
-  const ColorFormat screen = Format(16, 0xF800, 0x07E0, 0x001F);
+  const ColorFormat screen = DisplayFormat(16, 0xF800, 0x07E0, 0x001F);
   TextureFormatSlotRecord slots[TEXSLOT_COUNT];
   REQUIRE(ChooseTextureFormats(list, 8, &screen, slots) == 0);
   CHECK(slots[TEXSLOT_PLAIN16].Format.RedBitmask == 0xF800); /* the screen's layout won */
@@ -200,7 +164,7 @@ TEST_CASE("device choice prefers the TnL HAL device of the target depth") {
 }
 
 TEST_CASE("start-up in hardware mode with DirectDraw and Direct3D") {
-  HardwareEngine e(kXrgb8888);
+  EngineFixture e(Hardware(kXrgb8888));
   const DisplayStateRecord *d = &DisplayState;
   CHECK(d->SoftwareRenderMode == 0);
   CHECK(d->PrimarySurface != nullptr);
@@ -221,7 +185,7 @@ TEST_CASE("start-up in hardware mode with DirectDraw and Direct3D") {
 }
 
 TEST_CASE("without Direct3D start-up falls back to software mode") {
-  HardwareEngine e(kRgb565, 0);
+  EngineFixture e(Hardware(kRgb565, 0));
   CHECK(DisplayState.SoftwareRenderMode == 1);
   CHECK(DisplayState.PrimarySurface == nullptr);
   std::vector<std::string> log = LogLines(e.folder);
@@ -232,7 +196,8 @@ TEST_CASE("without Direct3D start-up falls back to software mode") {
 TEST_CASE("the test picture in hardware mode equals software mode") {
   std::vector<uint32_t> software;
   {
-    SoftwareEngine e("display-hw-soft", 16);
+    EngineFixture e(Software("display-hw-soft", 16));
+    REQUIRE(WritePictureFiles(e.folder.c_str()) == 0);
     REQUIRE(DrawTestPicture(e.folder.c_str()) == 0);
     software = ReadBackMemImg();
   }
@@ -243,7 +208,7 @@ TEST_CASE("the test picture in hardware mode equals software mode") {
   for (const Run &run : runs) {
     CAPTURE(run.format.ColorBitDepth);
     CAPTURE(run.window);
-    HardwareEngine e(run.format, 1, run.window);
+    EngineFixture e(Hardware(run.format, 1, run.window));
     REQUIRE(DisplayState.SoftwareRenderMode == 0);
     /* The stand-in device rasterises nothing: the picture's graphs stay 2D
      * here (the Wine tests draw it through Direct3D). */
@@ -299,12 +264,13 @@ TEST_CASE("stretched and four-corner draws of surface graphs equal software mode
     std::vector<uint32_t> software;
     std::vector<int> softwareCodes;
     {
-      SoftwareEngine e("display-hw-stretch", bits);
+      EngineFixture e(Software("display-hw-stretch", bits));
+      REQUIRE(WritePictureFiles(e.folder.c_str()) == 0);
       softwareCodes = DrawStretchScene(e.folder);
       software = ReadBackMemImg();
     }
     CHECK(softwareCodes == std::vector<int>(softwareCodes.size(), 0));
-    HardwareEngine e(bits == 16 ? kRgb565 : kXrgb8888, 1, 1, bits);
+    EngineFixture e(Hardware(bits == 16 ? kRgb565 : kXrgb8888, 1, 1, bits));
     REQUIRE(DisplayState.SoftwareRenderMode == 0);
     REQUIRE(WritePictureFiles(e.folder.c_str()) == 0);
     const std::vector<int> codes = DrawStretchScene(e.folder);
@@ -338,7 +304,7 @@ TEST_CASE("every blend mode through the locked-surface bracket equals the softwa
   const uint32_t brights[] = {0xFFFFFF, 0x80C040};
   for (const ColorFormat &screen : {kRgb565, kRgb555, kXrgb8888, kXbgr8888}) {
     CAPTURE(screen.RedBitmask);
-    HardwareEngine e(screen);
+    EngineFixture e(Hardware(screen));
     REQUIRE(DisplayState.SoftwareRenderMode == 0);
     REQUIRE(WritePictureFiles(e.folder.c_str()) == 0);
     /* The 2D path: the no-texture flag keeps the graph off Direct3D. */
@@ -439,7 +405,7 @@ TEST_CASE("every blend mode through the locked-surface bracket equals the softwa
 }
 
 TEST_CASE("a rebuild re-makes the surfaces and the graphs keep their pixels") {
-  HardwareEngine e(kRgb565);
+  EngineFixture e(Hardware(kRgb565));
   REQUIRE(WritePictureFiles(e.folder.c_str()) == 0);
   /* A 2D graph: the stand-in rasterises no textures (texture stores across
    * a rebuild are checked with the texture pieces). */
@@ -501,12 +467,12 @@ TEST_CASE("an 8-bit display: palette on the screens, kept through a rebuild, gon
   {
     /* No Direct3D device renders at 8 bits: start-up falls back to software
      * mode, where colours are pixel values again and no palette is left. */
-    HardwareEngine e(Format(8, 0, 0, 0), 1, 1, 8);
+    EngineFixture e(Hardware(DisplayFormat(8, 0, 0, 0), 1, 1, 8));
     CHECK(d->SoftwareRenderMode == 1);
     CHECK(d->Palette == nullptr);
     CHECK(MakeColor(255, 255, 255) == 0xFFFFFFFFu);
   }
-  HardwareEngine e(kRgb565);
+  EngineFixture e(Hardware(kRgb565));
   CHECK(d->Palette == nullptr); /* 16 bits: none */
   /* The same screens taken as 8-bit ones, as a display of an old card that
    * renders at 8 bits would have them. */
@@ -536,7 +502,7 @@ TEST_CASE("the temporary primary: front drawing is shown by the 17 ms timer") {
     TempPrimaryOn() { SetTempPrimaryFlag(1); }
     ~TempPrimaryOn() { SetTempPrimaryFlag(0); }
   } on;
-  HardwareEngine e(kRgb565);
+  EngineFixture e(Hardware(kRgb565));
   DisplayStateRecord *d = &DisplayState;
   REQUIRE(d->TempPrimarySurface != nullptr);
   SetDrawTarget(ZEMLO_FRONT_SCREEN);
@@ -564,7 +530,7 @@ TEST_CASE("a refused draw target leaves front-screen drawing where it was") {
   /* In a window the front screen is the desktop's primary surface: drawing
    * there is moved by the client area's place. A target that cannot be
    * selected must not lose that place. */
-  HardwareEngine e(kRgb565);
+  EngineFixture e(Hardware(kRgb565));
   SetTexturesWanted(0);
   DisplayStateRecord *d = &DisplayState;
   EnterApiLock();
@@ -604,7 +570,7 @@ TEST_CASE("a 2D graph's key leaves out its black however the black got there") {
    * like black loaded from pixels. */
   for (const ColorFormat &format : {kXrgb8888, kRgb565}) {
     CAPTURE(format.ColorBitDepth);
-    HardwareEngine e(format, 1, 1, format.ColorBitDepth);
+    EngineFixture e(Hardware(format, 1, 1, format.ColorBitDepth));
     SetTexturesWanted(0);
     const unsigned red = MakeColor(255, 0, 0), white = MakeColor(255, 255, 255);
     /* The back screen: black with a red square at (0, 0)-(4, 8). */
@@ -666,7 +632,7 @@ TEST_CASE("a 2D graph's key leaves out its black however the black got there") {
 TEST_CASE("graphs larger than the screen take blended drawing and give read-back") {
   /* The work surfaces start at the screen's size; a larger target or
    * source makes them grow instead of failing the call. */
-  HardwareEngine e(kRgb565);
+  EngineFixture e(Hardware(kRgb565));
   SetTexturesWanted(0);
   const int big = MakeBlankGraph(600, 300);
   std::vector<unsigned> blue(400 * 280, 0xFF0000FF);
@@ -698,7 +664,7 @@ TEST_CASE("graphs larger than the screen take blended drawing and give read-back
 }
 
 TEST_CASE("GDI-visible mode in full screen flips to GDI's surface and keeps the clipper on") {
-  HardwareEngine e(kRgb565, 1, 0);
+  EngineFixture e(Hardware(kRgb565, 1, 0));
   DisplayStateRecord *d = &DisplayState;
   SetDrawTarget(ZEMLO_BACK_SCREEN);
   REQUIRE(d->PrimarySurface != nullptr);

@@ -17,6 +17,7 @@
 #include "core/engine.h"
 #include "core/sys.h"
 #include "display/display.h"
+#include "engine_fixture.h"
 #include "graphics/surface2d.h"
 #include "graphics/graph.h"
 #include "graphics/texture_piece.h"
@@ -27,12 +28,6 @@
 
 namespace {
 
-bool HasLine(const std::vector<std::string> &lines, const std::string &line) {
-  for (const std::string &l : lines)
-    if (l.find(line) != std::string::npos) return true;
-  return false;
-}
-
 double ProcessCpuMs(void) {
   FILETIME created, exited, kernel, user;
   GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
@@ -42,34 +37,20 @@ double ProcessCpuMs(void) {
   return (double)(k.QuadPart + u.QuadPart) / 10000.0;
 }
 
-struct LiveDisplay {
-  std::string folder;
-  char previous[FOLDER_TEXT_SIZE];
-  /* software: ask for no Direct3D. The process-long software-mode flag is
-   * cleared first so each test starts the way it asks for. */
-  explicit LiveDisplay(bool software = false) {
-    DisplayState.SoftwareRenderMode = 0;
-    DisplayState.NoDirect3D = 0;
-    SetNoDirect3D(software ? 1 : 0);
-    folder = MakeTempFolder("display-live");
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    Sys_SetWorkingFolder(folder.c_str());
-    SetLogOutputEnabled(1);
-    SetWindowTitleText("ZemloDisplayLive");
-    ChangeWindowMode(1);
-    REQUIRE(SetScreenMode(256, 160, 16, 60) == 0);
-    REQUIRE(InitializeEngine() == 0);
-  }
-  ~LiveDisplay() {
-    ShutdownEngine();
-    Sys_SetWorkingFolder(previous);
-  }
-};
+/* A 256 x 160 x 16 window, in hardware mode or, asked for no Direct3D, in
+ * software mode. */
+EngineOptions Live(bool software = false) {
+  EngineOptions o;
+  o.Tag = "display-live";
+  o.Title = "ZemloDisplayLive";
+  o.Display = software ? ENGINE_DISPLAY_SOFTWARE : ENGINE_DISPLAY_HARDWARE;
+  return o;
+}
 
 }  // namespace
 
 TEST_CASE("a window starts in hardware mode with DirectDraw and Direct3D") {
-  LiveDisplay d;
+  EngineFixture d(Live());
   CHECK(DisplayState.SoftwareRenderMode == 0);
   CHECK(DisplayState.PrimarySurface != nullptr);
   CHECK(DisplayState.BackSurface != nullptr);
@@ -96,7 +77,7 @@ TEST_CASE("a window starts in hardware mode with DirectDraw and Direct3D") {
 }
 
 TEST_CASE("a window asked for no Direct3D starts in software mode with the game's screen") {
-  LiveDisplay d(true);
+  EngineFixture d(Live(true));
   CHECK(DisplayState.SoftwareRenderMode == 1);
   CHECK(DisplayState.BackMemImg.Width == 256);
   CHECK(DisplayState.BackMemImg.Height == 160);
@@ -107,7 +88,7 @@ TEST_CASE("a window asked for no Direct3D starts in software mode with the game'
 }
 
 TEST_CASE("SetScreenMode and MakeColor in a running software window") {
-  LiveDisplay d(true);
+  EngineFixture d(Live(true));
   size_t lines = LogLines(d.folder).size();
   CHECK(SetScreenMode(-1, -1, -1, -1) == 0);
   CHECK(LogLines(d.folder).size() == lines);
@@ -134,7 +115,7 @@ TEST_CASE("SetScreenMode and MakeColor in a running software window") {
 TEST_CASE("a frame loop is paced near the refresh rate and sleeps, in both modes") {
   for (bool software : {false, true}) {
     CAPTURE(software);
-    LiveDisplay d(software);
+    EngineFixture d(Live(software));
     REQUIRE(DisplayState.SoftwareRenderMode == (software ? 1 : 0));
     SetDrawTarget(ZEMLO_BACK_SCREEN);
     const int frames = 180;
@@ -162,7 +143,7 @@ TEST_CASE("a frame loop is paced near the refresh rate and sleeps, in both modes
 }
 
 TEST_CASE("a display change rebuilds the software display and reloads the graphs") {
-  LiveDisplay d(true);
+  EngineFixture d(Live(true));
   REQUIRE(WritePictureFiles(d.folder.c_str()) == 0);
   int graph = LoadImageFile("gradient.bmp", 0);
   REQUIRE(graph >= 0);
@@ -226,7 +207,7 @@ static std::vector<uint8_t> SurfaceGraphPixels(int graph) {
 }
 
 TEST_CASE("a display change in hardware mode re-makes the surfaces and the graphs keep pixels") {
-  LiveDisplay d;
+  EngineFixture d(Live());
   REQUIRE(DisplayState.SoftwareRenderMode == 0);
   REQUIRE(WritePictureFiles(d.folder.c_str()) == 0);
   /* A 2D graph (no-texture flag) and a texture graph of the same file. */

@@ -19,6 +19,7 @@
 #include "core/sys.h"
 #include "display/display.h"
 #include "display/display_surface.h"
+#include "engine_fixture.h"
 #include "picture_script.h"
 #include "test_support.h"
 #include "window/window.h"
@@ -44,33 +45,17 @@ void PumpFor(int ms) {
   while ((int)(GetTickCount() - start) < ms) ProcessMessage();
 }
 
-/* The engine at 640 x 480 x 16 in full screen (or a window), with the
- * picture's files in its folder. */
-struct FullScreenEngine {
-  std::string folder;
-  char previous[FOLDER_TEXT_SIZE];
-  FullScreenEngine(int software, int window) {
-    folder = MakeTempFolder("fullscreen-live");
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    Sys_SetWorkingFolder(folder.c_str());
-    REQUIRE(WritePictureFiles(folder.c_str()) == 0);
-    SetLogOutputEnabled(1);
-    SetWindowTitleText(kTitle);
-    /* Software mode lasts for a process; each run chooses afresh. */
-    DisplayState.SoftwareRenderMode = 0;
-    SetNoDirect3D(software);
-    ChangeWindowMode(window);
-    SetScreenMode(640, 480, 16, 60);
-    REQUIRE(InitializeEngine() == 0);
-    REQUIRE(DisplayState.SoftwareRenderMode == software);
-  }
-  ~FullScreenEngine() {
-    ShutdownEngine();
-    SetNoDirect3D(0);
-    ChangeWindowMode(1);
-    Sys_SetWorkingFolder(previous);
-  }
-};
+/* The engine at 640 x 480 x 16 in full screen (or a window), in hardware
+ * or software mode. */
+EngineOptions FullScreen(int software, int window) {
+  EngineOptions o;
+  o.Tag = "fullscreen-live";
+  o.Title = kTitle;
+  o.Window = window;
+  o.Width = 640, o.Height = 480;
+  o.Display = software ? ENGINE_DISPLAY_SOFTWARE : ENGINE_DISPLAY_HARDWARE;
+  return o;
+}
 
 /* A frame of every kind of graph: a file texture, a file 2D surface, a
  * graph derived from it, a graph from pixels, a blank graph drawn into,
@@ -192,7 +177,8 @@ TEST_CASE("full screen gives the desktop back while away and shows every graph a
   for (int software = 0; software <= 1; software++) {
     CAPTURE(software);
     {
-      FullScreenEngine e(software, 0);
+      EngineFixture e(FullScreen(software, 0));
+      REQUIRE(WritePictureFiles(e.folder.c_str()) == 0);
       CHECK(DesktopMode()[0] == 640);
       CHECK(DesktopMode()[1] == 480);
       CHECK((GetWindowLongA(MainWindow(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
@@ -254,7 +240,8 @@ TEST_CASE("full screen gives the desktop back while away and shows every graph a
 TEST_CASE("a desktop mode changed under a window rebuilds the display and keeps the picture") {
   const std::vector<int> desktop = DesktopMode();
   REQUIRE(desktop.size() == 3);
-  FullScreenEngine e(0, 1);
+  EngineFixture e(FullScreen(0, 1));
+  REQUIRE(WritePictureFiles(e.folder.c_str()) == 0);
   Scene scene(e.folder);
   scene.Draw();
   const std::vector<uint32_t> before = BackScreen();

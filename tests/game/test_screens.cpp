@@ -12,6 +12,7 @@
 #include "core/engine.h"
 #include "core/memory.h"
 #include "core/sys.h"
+#include "engine_fixture.h"
 #include "layout.h"
 #include "screens.h"
 #include "zemlo.h"
@@ -21,23 +22,15 @@ namespace {
 enum { GAME_IMAGES = 11, ROUNDS = 4 };
 
 /* The engine started as the game starts it, in the game's folder. */
-struct GameEngine {
-  char previous[FOLDER_TEXT_SIZE];
-  GameEngine() {
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    REQUIRE(Sys_SetWorkingFolder("Z:" ZEMLO_GAME_FOLDER) == 0);
-    SetLogOutputEnabled(0);
-    SetWindowTitleText("ZemloGameScreens");
-    ChangeWindowMode(1);
-    REQUIRE(SetScreenMode(SCREEN_W, SCREEN_H, 16, 60) == 0);
-    REQUIRE(InitializeEngine() == 0);
-    SetDrawTarget(ZEMLO_BACK_SCREEN);
-  }
-  ~GameEngine() {
-    ShutdownEngine();
-    Sys_SetWorkingFolder(previous);
-  }
-};
+EngineOptions AsTheGame(void) {
+  EngineOptions o;
+  o.Folder = "Z:" ZEMLO_GAME_FOLDER;
+  o.Log = 0;
+  o.Title = "ZemloGameScreens";
+  o.Width = SCREEN_W, o.Height = SCREEN_H;
+  o.BackScreen = 1;
+  return o;
+}
 
 void Round(void) {
   CHECK(RunTitleScreen() == 0);
@@ -47,7 +40,7 @@ void Round(void) {
 }  // namespace
 
 TEST_CASE("title and match load their images once: later rounds add no graph and no block") {
-  GameEngine engine;
+  EngineFixture engine(AsTheGame());
   int *const images[GAME_IMAGES] = {&Game.TitleImage, &Game.Start1, &Game.Start2, &Game.End1,
                                     &Game.End2,       &Game.Back,   &Game.Table,  &Game.Botan,
                                     &Game.Waku,       &Game.Maru,   &Game.Batu};

@@ -21,6 +21,7 @@
 #include "core/engine.h"
 #include "core/sys.h"
 #include "display/display.h"
+#include "engine_fixture.h"
 #include "file/byte_source.h"
 #include "flow.h"
 #include "graphics/font.h"
@@ -57,28 +58,18 @@ std::vector<Text> GameTexts(void) {
   return t;
 }
 
-struct Engine {
-  std::string folder;
-  char previous[FOLDER_TEXT_SIZE];
-  Engine() {
-    folder = MakeTempFolder("game-texts");
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    Sys_SetWorkingFolder(folder.c_str());
-    SetLogOutputEnabled(0);
-    SetWindowTitleText("ZemloGameTexts");
-    ChangeWindowMode(1);
-    REQUIRE(SetScreenMode(SCREEN_W, SCREEN_H, 16, 60) == 0);
-    /* The reference frame is the software renderer's 16-bit back screen. */
-    SetNoDirect3D(1);
-    REQUIRE(InitializeEngine() == 0);
-    REQUIRE(DisplayState.SoftwareRenderMode == 1);
-    REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
-  }
-  ~Engine() {
-    ShutdownEngine();
-    Sys_SetWorkingFolder(previous);
-  }
-};
+/* The game's screen in a window, log off; the reference frame is the
+ * software renderer's 16-bit back screen. */
+EngineOptions GameScreen(void) {
+  EngineOptions o;
+  o.Tag = "game-texts";
+  o.Log = 0;
+  o.Title = "ZemloGameTexts";
+  o.Width = SCREEN_W, o.Height = SCREEN_H;
+  o.Display = ENGINE_DISPLAY_SOFTWARE;
+  o.BackScreen = 1;
+  return o;
+}
 
 uint32_t Pixel(const MEMIMG *m, int x, int y) {
   return ((const uint16_t *)((const uint8_t *)m->Pixels + y * m->Pitch))[x];
@@ -133,7 +124,7 @@ void WriteBmp(const std::string &path, const MEMIMG *m) {
 }  // namespace
 
 TEST_CASE("each game text lies in its glyph boxes in the text colour, nothing outside") {
-  Engine engine;
+  EngineFixture engine(GameScreen());
   MEMIMG *back = &DisplayState.BackMemImg;
   REQUIRE(back->Width == SCREEN_W);
   const uint32_t grey = MakeColor(96, 96, 96), white = MakeColor(255, 255, 255);
@@ -175,7 +166,7 @@ TEST_CASE("each game text lies in its glyph boxes in the text colour, nothing ou
 }
 
 TEST_CASE("a frame of game texts matches the reference picture") {
-  Engine engine;
+  EngineFixture engine(GameScreen());
   MEMIMG *back = &DisplayState.BackMemImg;
   REQUIRE(ClearDrawTarget() == 0);
   const uint32_t white = MakeColor(255, 255, 255);

@@ -37,8 +37,8 @@
 namespace {
 
 /* The stand-in engine; cacheSize: the fonts' cache size setting. */
-struct D3DText : StandInD3D {
-  explicit D3DText(int32_t cacheSize = 0) : StandInD3D("d3d-text") {
+struct D3DText : EngineFixture {
+  explicit D3DText(int32_t cacheSize = 0) : EngineFixture(StandInD3D("d3d-text")) {
     Locked l;
     SetFontCacheSize(cacheSize);
   }

@@ -33,7 +33,7 @@ set_di8_server() {
 dir=$(mktemp -d)
 pid=
 cleanup() {
-  xdotool keyup Escape F1 space a mouseup 1 >/dev/null 2>&1
+  xdotool keyup Escape F1 space a b mouseup 1 >/dev/null 2>&1
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   [ -n "$di8_server" ] && set_di8_server "$di8_server"
   rm -rf "$dir"
@@ -87,11 +87,70 @@ expect_state "0 0 100 50 59" "F1 held: CheckAnyInput(7) = 59"
 xdotool keyup F1
 expect_state "0 0 100 50 0" "F1 released"
 
+# events.txt: the lines written since line $1 (CR LF from text mode).
+events_since() { tail -n +$(($1 + 1)) events.txt | tr -d '\r'; }
+event_mark() { wc -l <events.txt; }
+# Waits up to 3 s for the line $2 among the events since mark $1.
+expect_event() {
+  for _ in $(seq 60); do
+    events_since "$1" | grep -qxF -- "$2" && return 0
+    sleep 0.05
+  done
+  fail "no event '$2' since line $1: $(events_since "$1" | tr '\n' ' ')"
+}
+# The count of event $2 since mark $1 must be $3.
+count_event() {
+  local n
+  n=$(events_since "$1" | grep -cxF -- "$2")
+  [ "$n" = "$3" ] || fail "event '$2' seen $n times, wanted $3: $(events_since "$1" | tr '\n' ' ')"
+}
+
+mark=$(event_mark)
 xdotool mousedown 1
 sleep 0.2
 expect_state "0 1 100 50 -1" "left button held: bit 0, CheckAnyInput(7) = -1"
 xdotool mouseup 1
 expect_state "0 0 100 50 0" "left button released"
+expect_event "$mark" "mouse-released 1"
+count_event "$mark" "mouse-pressed 1" 1
+count_event "$mark" "mouse-released 1" 1
+echo "ok: one mouse-pressed and one mouse-released edge for the left button"
+
+# A key held over many frames is pressed once and released once, in that
+# order; its character arrives once (B = 48, 'b' = 98).
+mark=$(event_mark)
+xdotool keydown b
+sleep 0.3
+xdotool keyup b
+expect_event "$mark" "released 48"
+count_event "$mark" "pressed 48" 1
+count_event "$mark" "released 48" 1
+count_event "$mark" "char 98" 1
+[ "$(events_since "$mark" | grep -xE 'pressed 48|released 48' | tr '\n' ' ')" = "pressed 48 released 48 " ] ||
+  fail "B's edges out of order: $(events_since "$mark" | tr '\n' ' ')"
+echo "ok: B held: one pressed edge, one released edge, one 'b'"
+
+# The wheel: two notches away from the user, then one toward.
+mark=$(event_mark)
+xdotool click 4
+sleep 0.1
+xdotool click 4
+sleep 0.1
+xdotool click 5
+sleep 0.3
+wheel=$(events_since "$mark" | awk '$1 == "wheel" { s += $2 } END { print s + 0 }')
+events_since "$mark" | grep -qx 'wheel -1' || fail "no notch toward the user: $(events_since "$mark" | tr '\n' ' ')"
+[ "$wheel" = 1 ] || fail "wheel notches add up to '$wheel', wanted 1"
+echo "ok: wheel +2 then -1"
+
+# Typed text, control codes and a cursor key, in order.
+mark=$(event_mark)
+xdotool type --delay 60 'Hi'
+xdotool key --delay 60 BackSpace Return Left
+sleep 0.3
+typed=$(events_since "$mark" | sed -n 's/^char //p' | tr '\n' ' ')
+[ "$typed" = "72 105 8 13 29 " ] || fail "typed bytes '$typed', wanted '72 105 8 13 29 '"
+echo "ok: typed text H i, backspace, return, left"
 
 xdotool mousemove $((cx + 3)) $((cy + 150))
 expect_state "0 0 3 150 0" "pointer at client (3, 150)"

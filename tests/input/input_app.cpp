@@ -8,6 +8,11 @@
  *           "IsKeyDown(1) GetMouseButtons() x y CheckAnyInput(7)" to
  *           state.txt. When a file wait.go appears it writes waiting.txt,
  *           calls WaitAnyInput and writes the result to waited.txt.
+ *           Every frame's edges go to events.txt, one a line: "pressed K" /
+ *           "released K" for each key K that IsKeyPressed / IsKeyReleased
+ *           report, "mouse-pressed B" / "mouse-released B" for mouse bits,
+ *           "wheel N" for a GetMouseWheelMove N other than 0 and "char C"
+ *           for each byte GetTypedChar gives.
  *           Exit code 0, or 3 when InitializeEngine fails.
  *   close - posts WM_CLOSE to the watch window.
  * The engine is used only through its public functions.
@@ -32,6 +37,22 @@ static void WriteText(const char *name, const char *text) {
   fclose(f);
 }
 
+/* The frame's edges, wheel and typed bytes, as events.txt lines. */
+static void LogEvents(FILE *events) {
+  for (int key = 0; key < 256; key++) {
+    if (IsKeyPressed(key)) fprintf(events, "pressed %d\n", key);
+    if (IsKeyReleased(key)) fprintf(events, "released %d\n", key);
+  }
+  for (int bit = 1; bit < 0x100; bit <<= 1) {
+    if (IsMouseButtonPressed(bit)) fprintf(events, "mouse-pressed %d\n", bit);
+    if (IsMouseButtonReleased(bit)) fprintf(events, "mouse-released %d\n", bit);
+  }
+  int wheel = GetMouseWheelMove();
+  if (wheel != 0) fprintf(events, "wheel %d\n", wheel);
+  for (int c; (c = GetTypedChar()) != 0;) fprintf(events, "char %d\n", c);
+  fflush(events);
+}
+
 static int Watch(void) {
   SetLogOutputEnabled(1);
   SetWindowTitleText(kTitle);
@@ -48,12 +69,14 @@ static int Watch(void) {
   WriteText("ready.txt", "");
 
   FILE *state = fopen("state.txt", "w");
+  FILE *events = fopen("events.txt", "w");
   char last[128] = "";
   DWORD begin = GetTickCount();
   for (int frame = 0; ProcessMessage() == 0 && GetTickCount() - begin < WATCH_LIMIT_MS; frame++) {
     int x = 0, y = 0;
     GetMousePosition(&x, &y);
     int esc = IsKeyDown(1), buttons = GetMouseButtons(), any = CheckAnyInput(7);
+    LogEvents(events);
     snprintf(text, sizeof(text), "%d %d %d %d %d\n", esc, buttons, x, y, any);
     if (strcmp(text, last)) {
       fputs(text, state);
@@ -69,6 +92,7 @@ static int Watch(void) {
     Sleep(1);
   }
   fclose(state);
+  fclose(events);
   ShutdownEngine();
   return 0;
 }

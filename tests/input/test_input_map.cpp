@@ -1,10 +1,15 @@
 /* The pure input conversions: axis scaling with its dead zone, pad and
- * mouse bit sets, the virtual-key map and the cursor scaling. */
+ * mouse bit sets, the virtual-key map and the public key names over it,
+ * the frame edges and the cursor scaling. */
 #include <doctest/doctest.h>
 
+#include <limits.h>
 #include <string.h>
 
+#include <initializer_list>
+
 #include "input/input.h"
+#include "zemlo.h"
 
 TEST_CASE("joystick axis scaling: ends, dead zone and truncation toward zero") {
   struct {
@@ -166,5 +171,241 @@ TEST_CASE("cursor position into engine coordinates") {
     CAPTURE(c.scale);
     CHECK(x == c.x);
     CHECK(y == c.y);
+  }
+}
+
+TEST_CASE("every ZEMLO_KEY_ constant is the key its Win32 key fills") {
+  /* Win32 virtual keys by name, so that the pairs below read as keyboards
+   * do and a constant with the wrong number shows up. */
+  enum {
+    VK_BACK = 8,
+    VK_TAB = 9,
+    VK_RETURN = 13,
+    VK_PAUSE = 19,
+    VK_CAPITAL = 20,
+    VK_ESCAPE = 27,
+    VK_SPACE = 32,
+    VK_PRIOR = 33,
+    VK_NEXT = 34,
+    VK_END = 35,
+    VK_HOME = 36,
+    VK_LEFT = 37,
+    VK_UP = 38,
+    VK_RIGHT = 39,
+    VK_DOWN = 40,
+    VK_INSERT = 45,
+    VK_DELETE = 46,
+    VK_NUMPAD0 = 96,
+    VK_MULTIPLY = 106,
+    VK_ADD = 107,
+    VK_SUBTRACT = 109,
+    VK_DECIMAL = 110,
+    VK_DIVIDE = 111,
+    VK_F1 = 112,
+    VK_SCROLL = 145,
+    VK_LSHIFT = 160,
+    VK_RSHIFT = 161,
+    VK_LCONTROL = 162,
+    VK_RCONTROL = 163,
+    VK_LMENU = 164,
+    VK_RMENU = 165,
+    VK_OEM_1 = 186,
+    VK_OEM_PLUS = 187,
+    VK_OEM_COMMA = 188,
+    VK_OEM_MINUS = 189,
+    VK_OEM_PERIOD = 190,
+    VK_OEM_2 = 191,
+    VK_OEM_3 = 192,
+    VK_OEM_4 = 219,
+    VK_OEM_5 = 220,
+    VK_OEM_6 = 221,
+    VK_OEM_102 = 226
+  };
+  struct {
+    int vk, key;
+  } pairs[] = {{'A', ZEMLO_KEY_A},
+               {'B', ZEMLO_KEY_B},
+               {'C', ZEMLO_KEY_C},
+               {'D', ZEMLO_KEY_D},
+               {'E', ZEMLO_KEY_E},
+               {'F', ZEMLO_KEY_F},
+               {'G', ZEMLO_KEY_G},
+               {'H', ZEMLO_KEY_H},
+               {'I', ZEMLO_KEY_I},
+               {'J', ZEMLO_KEY_J},
+               {'K', ZEMLO_KEY_K},
+               {'L', ZEMLO_KEY_L},
+               {'M', ZEMLO_KEY_M},
+               {'N', ZEMLO_KEY_N},
+               {'O', ZEMLO_KEY_O},
+               {'P', ZEMLO_KEY_P},
+               {'Q', ZEMLO_KEY_Q},
+               {'R', ZEMLO_KEY_R},
+               {'S', ZEMLO_KEY_S},
+               {'T', ZEMLO_KEY_T},
+               {'U', ZEMLO_KEY_U},
+               {'V', ZEMLO_KEY_V},
+               {'W', ZEMLO_KEY_W},
+               {'X', ZEMLO_KEY_X},
+               {'Y', ZEMLO_KEY_Y},
+               {'Z', ZEMLO_KEY_Z},
+               {'0', ZEMLO_KEY_0},
+               {'1', ZEMLO_KEY_1},
+               {'2', ZEMLO_KEY_2},
+               {'3', ZEMLO_KEY_3},
+               {'4', ZEMLO_KEY_4},
+               {'5', ZEMLO_KEY_5},
+               {'6', ZEMLO_KEY_6},
+               {'7', ZEMLO_KEY_7},
+               {'8', ZEMLO_KEY_8},
+               {'9', ZEMLO_KEY_9},
+               {VK_F1, ZEMLO_KEY_F1},
+               {VK_F1 + 1, ZEMLO_KEY_F2},
+               {VK_F1 + 2, ZEMLO_KEY_F3},
+               {VK_F1 + 3, ZEMLO_KEY_F4},
+               {VK_F1 + 4, ZEMLO_KEY_F5},
+               {VK_F1 + 5, ZEMLO_KEY_F6},
+               {VK_F1 + 6, ZEMLO_KEY_F7},
+               {VK_F1 + 7, ZEMLO_KEY_F8},
+               {VK_F1 + 8, ZEMLO_KEY_F9},
+               {VK_F1 + 9, ZEMLO_KEY_F10},
+               {VK_F1 + 10, ZEMLO_KEY_F11},
+               {VK_F1 + 11, ZEMLO_KEY_F12},
+               {VK_LSHIFT, ZEMLO_KEY_LSHIFT},
+               {VK_RSHIFT, ZEMLO_KEY_RSHIFT},
+               {VK_LCONTROL, ZEMLO_KEY_LCONTROL},
+               {VK_RCONTROL, ZEMLO_KEY_RCONTROL},
+               {VK_LMENU, ZEMLO_KEY_LALT},
+               {VK_RMENU, ZEMLO_KEY_RALT},
+               {VK_CAPITAL, ZEMLO_KEY_CAPSLOCK},
+               {VK_SCROLL, ZEMLO_KEY_SCROLLLOCK},
+               {VK_PAUSE, ZEMLO_KEY_PAUSE},
+               {VK_UP, ZEMLO_KEY_UP},
+               {VK_DOWN, ZEMLO_KEY_DOWN},
+               {VK_LEFT, ZEMLO_KEY_LEFT},
+               {VK_RIGHT, ZEMLO_KEY_RIGHT},
+               {VK_HOME, ZEMLO_KEY_HOME},
+               {VK_END, ZEMLO_KEY_END},
+               {VK_PRIOR, ZEMLO_KEY_PAGEUP},
+               {VK_NEXT, ZEMLO_KEY_PAGEDOWN},
+               {VK_INSERT, ZEMLO_KEY_INSERT},
+               {VK_DELETE, ZEMLO_KEY_DELETE},
+               {VK_NUMPAD0, ZEMLO_KEY_NUMPAD0},
+               {VK_NUMPAD0 + 1, ZEMLO_KEY_NUMPAD1},
+               {VK_NUMPAD0 + 2, ZEMLO_KEY_NUMPAD2},
+               {VK_NUMPAD0 + 3, ZEMLO_KEY_NUMPAD3},
+               {VK_NUMPAD0 + 4, ZEMLO_KEY_NUMPAD4},
+               {VK_NUMPAD0 + 5, ZEMLO_KEY_NUMPAD5},
+               {VK_NUMPAD0 + 6, ZEMLO_KEY_NUMPAD6},
+               {VK_NUMPAD0 + 7, ZEMLO_KEY_NUMPAD7},
+               {VK_NUMPAD0 + 8, ZEMLO_KEY_NUMPAD8},
+               {VK_NUMPAD0 + 9, ZEMLO_KEY_NUMPAD9},
+               {VK_MULTIPLY, ZEMLO_KEY_NUMPAD_MULTIPLY},
+               {VK_ADD, ZEMLO_KEY_NUMPAD_ADD},
+               {VK_SUBTRACT, ZEMLO_KEY_NUMPAD_SUBTRACT},
+               {VK_DECIMAL, ZEMLO_KEY_NUMPAD_DECIMAL},
+               {VK_DIVIDE, ZEMLO_KEY_NUMPAD_DIVIDE},
+               {VK_ESCAPE, ZEMLO_KEY_ESCAPE},
+               {VK_SPACE, ZEMLO_KEY_SPACE},
+               {VK_BACK, ZEMLO_KEY_BACKSPACE},
+               {VK_TAB, ZEMLO_KEY_TAB},
+               {VK_OEM_MINUS, ZEMLO_KEY_MINUS},
+               {VK_OEM_PLUS, ZEMLO_KEY_SEMICOLON},
+               {VK_OEM_1, ZEMLO_KEY_COLON},
+               {VK_OEM_4, ZEMLO_KEY_LBRACKET},
+               {VK_OEM_6, ZEMLO_KEY_RBRACKET},
+               {VK_OEM_3, ZEMLO_KEY_AT},
+               {VK_OEM_102, ZEMLO_KEY_BACKSLASH},
+               {VK_OEM_5, ZEMLO_KEY_YEN},
+               {VK_OEM_COMMA, ZEMLO_KEY_COMMA},
+               {VK_OEM_PERIOD, ZEMLO_KEY_PERIOD},
+               {VK_OEM_2, ZEMLO_KEY_SLASH}};
+  uint8_t named[KEY_STATE_SIZE] = {};
+  for (auto p : pairs) {
+    CAPTURE(p.vk);
+    uint8_t vk[KEY_STATE_SIZE] = {}, keys[KEY_STATE_SIZE];
+    vk[p.vk] = KEY_DOWN_BIT;
+    Inp_ApplyVirtualKeys(vk, keys, INP_MAP_BOTH_PARTS);
+    CHECK(keys[p.key] == KEY_DOWN_BIT);
+    named[p.key] = 1;
+  }
+  /* Return fills both Enter keys. */
+  uint8_t vk[KEY_STATE_SIZE] = {}, keys[KEY_STATE_SIZE];
+  vk[VK_RETURN] = KEY_DOWN_BIT;
+  Inp_ApplyVirtualKeys(vk, keys, INP_MAP_BOTH_PARTS);
+  CHECK(keys[ZEMLO_KEY_RETURN] == KEY_DOWN_BIT);
+  CHECK(keys[ZEMLO_KEY_NUMPAD_ENTER] == KEY_DOWN_BIT);
+  named[ZEMLO_KEY_RETURN] = named[ZEMLO_KEY_NUMPAD_ENTER] = 1;
+
+  /* No key of the map is left without a name: with every virtual key down,
+   * every key the map fills is one of the named ones. */
+  memset(vk, KEY_DOWN_BIT, sizeof(vk));
+  Inp_ApplyVirtualKeys(vk, keys, INP_MAP_BOTH_PARTS);
+  for (int code = 0; code < KEY_STATE_SIZE; code++) {
+    CAPTURE(code);
+    if (keys[code]) CHECK(named[code]);
+  }
+  /* The input-mode keys the engine names itself. */
+  CHECK(ZEMLO_KEY_KANA == KEY_KANA);
+  CHECK(ZEMLO_KEY_KANJI == KEY_KANJI);
+}
+
+TEST_CASE("key and mouse-button edges between two frames") {
+  enum { UP = 0, DOWN = KEY_DOWN_BIT };
+  struct {
+    int before, now, pressed, released;
+  } keys[] = {{UP, UP, 0, 0},
+              {UP, DOWN, 1, 0},
+              {DOWN, DOWN, 0, 0},
+              {DOWN, UP, 0, 1},
+              /* only bit 7 counts: DirectInput leaves other bits alone */
+              {0x7F, DOWN, 1, 0},
+              {DOWN, 0x01, 0, 1}};
+  for (auto c : keys) {
+    CAPTURE(c.before);
+    CAPTURE(c.now);
+    for (int code : {0, ZEMLO_KEY_A, (int)KEY_STATE_SIZE - 1}) {
+      uint8_t before[KEY_STATE_SIZE] = {}, now[KEY_STATE_SIZE] = {};
+      before[code] = (uint8_t)c.before;
+      now[code] = (uint8_t)c.now;
+      CHECK(Inp_KeyWentDown(before, now, code) == c.pressed);
+      CHECK(Inp_KeyWentUp(before, now, code) == c.released);
+      /* A neighbour that did not change has no edge. */
+      int other = code == 0 ? 1 : code - 1;
+      CHECK(Inp_KeyWentDown(before, now, other) == 0);
+      CHECK(Inp_KeyWentUp(before, now, other) == 0);
+    }
+  }
+  uint8_t down[KEY_STATE_SIZE], none[KEY_STATE_SIZE] = {};
+  memset(down, DOWN, sizeof(down));
+  for (int code : {-1, (int)KEY_STATE_SIZE, 100000}) {
+    CAPTURE(code);
+    CHECK(Inp_KeyWentDown(none, down, code) == 0);
+    CHECK(Inp_KeyWentUp(down, none, code) == 0);
+  }
+
+  struct {
+    int before, now, bit, pressed, released;
+  } buttons[] = {{0, 1, 1, 1, 0},
+                 {1, 1, 1, 0, 0},
+                 {1, 0, 1, 0, 1},
+                 {0x2, 0x3, 0x1, 1, 0},
+                 {0x3, 0x1, 0x2, 0, 1},
+                 {0x3, 0x1, 0x1, 0, 0},
+                 {0, 0x80, 0x80, 1, 0},
+                 {0x80, 0, 0x80, 0, 1},
+                 /* not one button: never an edge */
+                 {0, 0xFF, 0x3, 0, 0},
+                 {0xFF, 0, 0x3, 0, 0},
+                 {0, 0xFF, 0, 0, 0},
+                 {0, -1, 0x100, 0, 0},
+                 {0, -1, -1, 0, 0},
+                 {0, -1, INT_MIN, 0, 0}};
+  for (auto c : buttons) {
+    CAPTURE(c.before);
+    CAPTURE(c.now);
+    CAPTURE(c.bit);
+    CHECK(Inp_ButtonWentDown(c.before, c.now, c.bit) == c.pressed);
+    CHECK(Inp_ButtonWentUp(c.before, c.now, c.bit) == c.released);
   }
 }

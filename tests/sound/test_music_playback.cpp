@@ -42,7 +42,7 @@ uint32_t RunUntilStopped(int h, int ms) {
 }  // namespace
 
 TEST_CASE("music plays from a file, an archive member and memory; pauses, resumes and ends") {
-  EngineInFolder engine("music");
+  EngineFixture engine(SoundRun("music"));
   REQUIRE(SoundDeviceReady());
   const std::string track = ReadFileBytes(MediaPath("loop.ogg")); /* 3 s, 44.1 kHz */
   REQUIRE(CreateDirectoryA((engine.folder + "/BGM").c_str(), NULL));
@@ -108,7 +108,7 @@ TEST_CASE("music plays from a file, an archive member and memory; pauses, resume
 }
 
 TEST_CASE("a ten-minute track streams in well under a megabyte") {
-  EngineInFolder engine("music");
+  EngineFixture engine(SoundRun("music"));
   REQUIRE(SoundDeviceReady());
   const int32_t before = TrackedMemory.totalSize;
   int h = LoadMusicFile(MediaPath("long.ogg").c_str());
@@ -148,7 +148,7 @@ static int64_t StreamedFrames(const std::string &image) {
 }
 
 TEST_CASE("a cut or damaged file ends its music with a log line; the game runs on") {
-  EngineInFolder engine("music");
+  EngineFixture engine(SoundRun("music"));
   REQUIRE(SoundDeviceReady());
   /* The first 8000 bytes of the long track hold about 85000 whole frames
    * (3.9 s at 22050 Hz). */

@@ -29,7 +29,7 @@ int32_t Cursor(SoundRecord *r, int i) { return SndDev_GetPlayCursor(r->Buffers[i
 }  // namespace
 
 TEST_CASE("sounds overlap on their buffers, wait, loop, stop and replace each other") {
-  EngineInFolder engine("playback");
+  EngineFixture engine(SoundRun("playback"));
   REQUIRE(SoundDeviceReady());
   std::string tone = MediaPath("tone.wav");
 
@@ -99,7 +99,7 @@ TEST_CASE("sounds overlap on their buffers, wait, loop, stop and replace each ot
 }
 
 TEST_CASE("a sound image in memory is copied: the caller may free it at once") {
-  EngineInFolder engine("playback");
+  EngineFixture engine(SoundRun("playback"));
   REQUIRE(SoundDeviceReady());
   std::string image = ReadFileBytes(MediaPath("tone.ogg"));
   std::string copy = image;
@@ -121,7 +121,7 @@ TEST_CASE("a sound image in memory is copied: the caller may free it at once") {
 }
 
 TEST_CASE("damaged or unplayable WAV files fail to load with -1 and the engine runs on") {
-  EngineInFolder engine("playback");
+  EngineFixture engine(SoundRun("playback"));
   REQUIRE(SoundDeviceReady());
   std::string folder = MakeTempFolder("damaged-wav");
   const std::string samples(400, '\x20'); /* no 0xFF: nothing an MP3 scan could take */
@@ -178,7 +178,7 @@ TEST_CASE("damaged or unplayable WAV files fail to load with -1 and the engine r
 }
 
 TEST_CASE("a full sound table refuses the next sound with -1 and a log line") {
-  EngineInFolder engine("playback");
+  EngineFixture engine(SoundRun("playback"));
   REQUIRE(SoundDeviceReady());
   /* A tenth of a second of 8-bit silence. */
   const std::string wav =
@@ -231,7 +231,7 @@ int LoadMusicBytes(const std::string &bytes, const std::string &folder) {
 }  // namespace
 
 TEST_CASE("packed music loads as a sound; files that lie about their sizes do not") {
-  EngineInFolder engine("playback");
+  EngineFixture engine(SoundRun("playback"));
   REQUIRE(SoundDeviceReady());
   std::string folder = MakeTempFolder("music");
   std::string ogg = ReadFileBytes(MediaPath("tone.ogg"));
@@ -253,7 +253,7 @@ void CloseWindowSoon(void *) {
 }  // namespace
 
 TEST_CASE("a waiting play ends when the window is closed meanwhile") {
-  EngineInFolder engine("playback");
+  EngineFixture engine(SoundRun("playback"));
   REQUIRE(SoundDeviceReady());
   int h = LoadSoundFile(MediaPath("tone5.wav").c_str(), 1, 0);
   REQUIRE(h >= 0);

@@ -6,19 +6,18 @@
 
 #include <string>
 
-#include "core/sys.h"
+#include "engine_fixture.h"
 #include "sound/sound.h"
 #include "test_support.h"
 #include "zemlo.h"
 
 TEST_CASE("without a sound device every sound call answers -1 and the engine runs") {
-  std::string folder = MakeTempFolder("silent");
-  char previous[256];
-  Sys_GetWorkingFolder(previous, sizeof(previous));
-  Sys_SetWorkingFolder(folder.c_str());
-  SetLogOutputEnabled(1);
-  ChangeWindowMode(1); /* a window: a plain X server has no other display modes */
-  REQUIRE(InitializeEngine() == 0);
+  /* A window (a plain X server has no other display modes), the screen
+   * mode left as the engine's default. */
+  EngineOptions o;
+  o.Tag = "silent";
+  o.Width = 0;
+  EngineFixture e(o);
   CHECK_FALSE(SoundDeviceReady());
   std::string tone = MediaPath("tone.wav");
   std::string image = ReadFileBytes(tone);
@@ -27,10 +26,9 @@ TEST_CASE("without a sound device every sound call answers -1 and the engine run
   CHECK(PlaySoundHandle(0x10000000, 1, 1) == -1);
   CHECK(StopSoundHandle(0x10000000) == -1);
   CHECK(PlaySoundFromFile(tone.c_str(), 0) == -1);
-  CHECK(ShutdownEngine() == 0);
-  std::string log = ReadFileBytes(folder + "/Log.txt");
+  CHECK(e.Stop() == 0);
+  std::string log = ReadFileBytes(e.folder + "/Log.txt");
   CHECK(log.find("DirectSound インターフェースの取得を行います....  ") != std::string::npos);
   CHECK((log.find("初期化に失敗しました\r\n") != std::string::npos ||
          log.find("DirectSoundインターフェースの作成に失敗しました\r\n") != std::string::npos));
-  Sys_SetWorkingFolder(previous);
 }

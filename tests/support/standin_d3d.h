@@ -8,18 +8,13 @@
 #define ZEMLO_TESTS_STANDIN_D3D_H
 
 #include <doctest/doctest.h>
-#include <string.h>
-
-#include <string>
 
 #include "core/apilock.h"
-#include "core/engine.h"
-#include "core/sys.h"
 #include "display/direct3d.h"
 #include "display/display.h"
 #include "display/display_sys.h"
+#include "engine_fixture.h"
 #include "graphics/texture_piece.h"
-#include "render/color_format.h"
 #include "test_support.h"
 #include "zemlo.h"
 
@@ -29,38 +24,18 @@ struct Locked {
   ~Locked() { LeaveApiLock(); }
 };
 
-/* maxTexture and caps: the device's largest texture side and texture
- * capability bits (0: the stand-in's own). */
-struct StandInD3D {
-  std::string folder;
-  char previous[FOLDER_TEXT_SIZE];
-  ColorFormat format;
-  explicit StandInD3D(const char *name, uint32_t maxTexture = 0, uint32_t caps = 0) {
-    memset(&format, 0, sizeof(format));
-    SetFormatFromMasks(&format, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-    folder = MakeTempFolder(name);
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    Sys_SetWorkingFolder(folder.c_str());
-    SetLogOutputEnabled(1);
-    DisplayState.SoftwareRenderMode = 0;
-    DisplayState.NoDirect3D = 0;
-    DispSys_HeadlessD3D()->MaxTextureSize = maxTexture;
-    DispSys_HeadlessD3D()->TextureCaps = caps;
-    DispSys_SetHeadlessDevice(&format, 1);
-    ChangeWindowMode(1);
-    REQUIRE(SetScreenMode(256, 160, 32, 60) == 0);
-    REQUIRE(InitializeEngine() == 0);
-    REQUIRE(Direct3DStarted() == 1);
-    REQUIRE(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
-  }
-  ~StandInD3D() {
-    ShutdownEngine();
-    DispSys_HeadlessD3D()->MaxTextureSize = 0;
-    DispSys_HeadlessD3D()->TextureCaps = 0;
-    SetTextureSizeLimit(0);
-    DispSys_SetHeadlessDevice(nullptr, 0);
-    Sys_SetWorkingFolder(previous);
-  }
-};
+/* The options of such a run: maxTexture and caps are the device's largest
+ * texture side and texture capability bits (0: the stand-in's own). */
+inline EngineOptions StandInD3D(const char *tag, uint32_t maxTexture = 0, uint32_t caps = 0) {
+  EngineOptions o;
+  o.Tag = tag;
+  o.Bits = 32;
+  o.Display = ENGINE_DISPLAY_HARDWARE;
+  o.StandIn = DisplayFormat(32, 0xFF0000, 0xFF00, 0xFF);
+  o.StandInMaxTexture = maxTexture;
+  o.StandInTextureCaps = caps;
+  o.BackScreen = 1;
+  return o;
+}
 
 #endif

@@ -125,3 +125,9 @@ std::vector<std::string> LogLines(const std::string &folder) {
   }
   return out;
 }
+
+bool HasLine(const std::vector<std::string> &lines, const std::string &text, LineMatch match) {
+  for (const std::string &l : lines)
+    if (match == LINE_IS ? l == text : l.find(text) != std::string::npos) return true;
+  return false;
+}

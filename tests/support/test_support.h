@@ -29,6 +29,11 @@ std::string MediaPath(const char *name);
  * NormalizeLogTimes. */
 std::vector<std::string> LogLines(const std::string &folder);
 
+/* Whether one of the lines holds text (LINE_IS: is text, whole). */
+enum LineMatch { LINE_HOLDS, LINE_IS };
+bool HasLine(const std::vector<std::string> &lines, const std::string &text,
+             LineMatch match = LINE_HOLDS);
+
 /* Points the log at a fresh folder and opens it there, as start-up does. */
 std::string StartTestLog(const char *tag);
 

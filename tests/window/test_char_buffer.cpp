@@ -41,3 +41,30 @@ TEST_CASE("the ring keeps 1024 pending codes and drops the next") {
   CHECK(CharBuffer.WriteIndex == 0);
   CHECK(CharBuffer.ReadIndex == 0);
 }
+
+TEST_CASE("the ring is read oldest first, across its end, and reads 0 when empty") {
+  ClearInputCharBuffer();
+  CHECK(Win_ReadInputChar() == 0);
+  /* A double-byte character is its two bytes in turn; high bytes come back
+   * as 128-255, not as negative values. */
+  const int typed[] = {'a', 0x82, 0xA0, 8, 13, 0xFF};
+  for (int c : typed) REQUIRE(StoreInputChar(c) == 0);
+  for (int c : typed) CHECK(Win_ReadInputChar() == c);
+  CHECK(Win_ReadInputChar() == 0);
+  CHECK(Win_ReadInputChar() == 0);
+
+  /* Near the end of the ring: the codes wrap to its start and still come
+   * back in order; a full ring gives its 1024 codes and then 0. */
+  CharBuffer.ReadIndex = CharBuffer.WriteIndex = CHAR_BUFFER_SIZE - 2;
+  for (int i = 0; i < CHAR_BUFFER_SIZE - 1; i++) REQUIRE(StoreInputChar(1 + i % 255) == 0);
+  CHECK(StoreInputChar('x') == -1);
+  for (int i = 0; i < CHAR_BUFFER_SIZE - 1; i++) {
+    CAPTURE(i);
+    REQUIRE(Win_ReadInputChar() == 1 + i % 255);
+  }
+  CHECK(Win_ReadInputChar() == 0);
+  /* Reading freed the ring: new codes go in again. */
+  CHECK(StoreInputChar('y') == 0);
+  CHECK(Win_ReadInputChar() == 'y');
+  ClearInputCharBuffer();
+}

@@ -5,6 +5,7 @@
  */
 #include <doctest/doctest.h>
 
+#include "core/apilock.h"
 #include "core/engine.h"
 #include "window/window.h"
 
@@ -179,4 +180,65 @@ TEST_CASE_FIXTURE(EventsFixture, "The window is built for the display's screen s
   Win_ScreenSize(&w, &h);
   CHECK(w == 0);
   CHECK(h == 0);
+}
+
+namespace {
+int gFramesEnded;
+void FakeFrameEnded(void) {
+  gFramesEnded++;
+  /* The wheel move is latched before the layers above hear of the frame. */
+  CHECK(WindowState.WheelDelta > -WHEEL_NOTCH);
+  CHECK(WindowState.WheelDelta < WHEEL_NOTCH);
+}
+}  // namespace
+
+TEST_CASE_FIXTURE(EventsFixture, "The wheel's notches are the last frame's, part notches wait") {
+  WindowHooks.FrameEnded = FakeFrameEnded;
+  gFramesEnded = 0;
+  int savedQuit = QuitRequested;
+  QuitRequested = 0;
+  struct {
+    int deltas[3]; /* WM_MOUSEWHEEL deltas during the frame (0: none) */
+    int notches;   /* GetMouseWheelMove after the frame's ProcessMessage */
+  } frames[] = {
+      {{0, 0, 0}, 0},
+      {{120, 0, 0}, 1},
+      {{0, 0, 0}, 0}, /* the move is the last frame's only */
+      {{120, 120, 120}, 3},
+      {{-120, 0, 0}, -1},
+      {{120, -120, 0}, 0},
+      {{60, 0, 0}, 0},  /* half a notch of a fine wheel waits... */
+      {{30, 30, 0}, 1}, /* ...and makes a whole one with the next two quarters */
+      {{-40, 0, 0}, 0},
+      {{-40, -40, -40}, -1},    /* -160: one notch, -40 waits (toward zero) */
+      {{-20, 0, 0}, 0},         /* -60 */
+      {{32767, 32767, 0}, 545}, /* (65534 - 60) / 120 = 545.6 */
+  };
+  int frame = 0;
+  for (auto &f : frames) {
+    CAPTURE(frame);
+    for (int d : f.deltas)
+      if (d) Win_HandleWheel(d);
+    REQUIRE(Win_ProcessMessage() == 0);
+    CHECK(Win_GetWheelNotches() == f.notches);
+    CHECK(Win_GetWheelNotches() == f.notches); /* reading does not reset it */
+    CHECK(gFramesEnded == ++frame);
+  }
+
+  /* A flood of wheel messages saturates instead of overflowing. */
+  for (int i = 0; i < 100000; i++) Win_HandleWheel(32767);
+  REQUIRE(Win_ProcessMessage() == 0);
+  CHECK(Win_GetWheelNotches() == (1 << 24) / WHEEL_NOTCH);
+  for (int i = 0; i < 200000; i++) Win_HandleWheel(-32768);
+  REQUIRE(Win_ProcessMessage() == 0);
+  CHECK(Win_GetWheelNotches() == -(1 << 24) / WHEEL_NOTCH);
+
+  /* Once the window is gone no frame ends: the last move stays. */
+  Win_HandleWheel(240);
+  int before = Win_GetWheelNotches(), ended = gFramesEnded;
+  QuitRequested = 1;
+  CHECK(Win_ProcessMessage() == -1);
+  CHECK(Win_GetWheelNotches() == before);
+  CHECK(gFramesEnded == ended);
+  QuitRequested = savedQuit;
 }

@@ -11,6 +11,7 @@
 #include "core/engine.h"
 #include "core/sys.h"
 #include "display/display.h"
+#include "engine_fixture.h"
 #include "test_support.h"
 #include "window/window.h"
 #include "window/window_sys.h"
@@ -27,26 +28,14 @@ int FindLine(const std::vector<std::string> &lines, const std::string &text, int
   return -1;
 }
 
-/* Runs the engine with the game's settings in a fresh folder. */
-struct LiveEngine {
-  std::string folder;
-  char previous[FOLDER_TEXT_SIZE];
-  int initResult;
-  LiveEngine(int windowMode) {
-    folder = MakeTempFolder("window-live");
-    Sys_GetWorkingFolder(previous, sizeof(previous));
-    Sys_SetWorkingFolder(folder.c_str());
-    SetLogOutputEnabled(1);
-    SetWindowTitleText(kTitle);
-    ChangeWindowMode(windowMode);
-    SetScreenMode(256, 160, 16, 60);
-    initResult = InitializeEngine();
-  }
-  ~LiveEngine() {
-    ShutdownEngine();
-    Sys_SetWorkingFolder(previous);
-  }
-};
+/* The engine with the game's settings in a fresh folder. */
+EngineOptions Live(int window) {
+  EngineOptions o;
+  o.Tag = "window-live";
+  o.Title = kTitle;
+  o.Window = window;
+  return o;
+}
 
 /* The style bits Windows reports for h, of those this engine chooses: the
  * low word holds class-specific bits, and Windows adds WS_CLIPSIBLINGS to
@@ -76,9 +65,8 @@ void PumpFor(int ms) {
 TEST_CASE("window mode: class, client size, centring and the start-up log") {
   std::string folder;
   {
-    LiveEngine e(1);
+    EngineFixture e(Live(1));
     folder = e.folder;
-    REQUIRE(e.initResult == 0);
     HWND h = FindWindowA(kTitle, NULL);
     REQUIRE(h != NULL);
     CHECK(h == (HWND)WindowState.MainWindow);
@@ -151,8 +139,7 @@ TEST_CASE("window mode: class, client size, centring and the start-up log") {
 }
 
 TEST_CASE("full-screen mode: a top-most popup of the screen size") {
-  LiveEngine e(0);
-  REQUIRE(e.initResult == 0);
+  EngineFixture e(Live(0));
   HWND h = (HWND)WindowState.MainWindow;
   REQUIRE(h != NULL);
   CHECK(StyleOf(h) == kFullScreenStyle);
@@ -177,8 +164,7 @@ TEST_CASE("full-screen mode: a top-most popup of the screen size") {
 }
 
 TEST_CASE("a desktop change the screen cannot follow closes the window") {
-  LiveEngine e(1);
-  REQUIRE(e.initResult == 0);
+  EngineFixture e(Live(1));
   HWND h = (HWND)WindowState.MainWindow;
   /* A larger desktop at the same depth can be followed. */
   SendMessageA(h, WM_DISPLAYCHANGE, 16, MAKELPARAM(800, 600));
@@ -213,8 +199,7 @@ TEST_CASE("a desktop change the screen cannot follow closes the window") {
 }
 
 TEST_CASE("ChangeWindowMode restyles a running window") {
-  LiveEngine e(1);
-  REQUIRE(e.initResult == 0);
+  EngineFixture e(Live(1));
   HWND h = (HWND)WindowState.MainWindow;
   RECT before;
   GetWindowRect(h, &before);
@@ -267,8 +252,7 @@ TEST_CASE("ChangeWindowMode restyles a running window") {
 }
 
 TEST_CASE("typed characters reach the ring through the window procedure") {
-  LiveEngine e(1);
-  REQUIRE(e.initResult == 0);
+  EngineFixture e(Live(1));
   HWND h = (HWND)WindowState.MainWindow;
   CHECK(CharBuffer.WriteIndex == 0);
   PostMessageA(h, WM_CHAR, 10, 0);
@@ -290,12 +274,52 @@ TEST_CASE("typed characters reach the ring through the window procedure") {
     CHECK(CharBuffer.Data[i] == expected[i]);
   }
 
+  /* The game reads them back in order, then 0. */
+  for (size_t i = 0; i < sizeof(expected); i++) {
+    CAPTURE(i);
+    CHECK(GetTypedChar() == expected[i]);
+  }
+  CHECK(GetTypedChar() == 0);
+
+  /* A double-byte character ("あ", 0x82 0xA0) comes as its two bytes. */
+  PostMessageA(h, WM_CHAR, 0x82, 0);
+  PostMessageA(h, WM_CHAR, 0xA0, 0);
+  PostMessageA(h, WM_CHAR, 8, 0);
+  PumpFor(50);
+  CHECK(GetTypedChar() == 0x82);
+  CHECK(GetTypedChar() == 0xA0);
+  CHECK(GetTypedChar() == 8);
+  CHECK(GetTypedChar() == 0);
+
   ClearInputCharBuffer();
   for (int i = 0; i < CHAR_BUFFER_SIZE + 5; i++) PostMessageA(h, WM_CHAR, 'a' + i % 26, 0);
   PostMessageA(h, WM_KEYDOWN, VK_DELETE, 0);
   PumpFor(200);
   CHECK(CharBuffer.WriteIndex == CHAR_BUFFER_SIZE - 1);
   CHECK(CharBuffer.Data[CHAR_BUFFER_SIZE - 2] == 'a' + (CHAR_BUFFER_SIZE - 2) % 26);
+}
+
+TEST_CASE("the wheel's notches reach GetMouseWheelMove through the window procedure") {
+  EngineFixture e(Live(1));
+  HWND h = (HWND)WindowState.MainWindow;
+  struct {
+    int deltas[3]; /* 0: no message */
+    int notches;
+  } frames[] = {{{WHEEL_DELTA, 0, 0}, 1},
+                {{0, 0, 0}, 0},
+                {{-WHEEL_DELTA, -WHEEL_DELTA, 0}, -2},
+                {{WHEEL_DELTA / 2, 0, 0}, 0},
+                {{WHEEL_DELTA / 2, WHEEL_DELTA, 0}, 2}};
+  REQUIRE(ProcessMessage() == 0);
+  CHECK(GetMouseWheelMove() == 0);
+  int frame = 0;
+  for (auto &f : frames) {
+    CAPTURE(frame++);
+    for (int d : f.deltas)
+      if (d) PostMessageA(h, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)d), 0);
+    REQUIRE(ProcessMessage() == 0);
+    CHECK(GetMouseWheelMove() == f.notches);
+  }
 }
 
 namespace {
@@ -309,8 +333,7 @@ int RecordingTake(WinMessage *m) {
 }  // namespace
 
 TEST_CASE("the message thread passes while the game's thread is busy elsewhere") {
-  LiveEngine e(1);
-  REQUIRE(e.initResult == 0);
+  EngineFixture e(Live(1));
   REQUIRE(WindowState.MessageThread != NULL);
   EnterApiLock();
   gPassThreads.clear();
@@ -340,8 +363,7 @@ TEST_CASE("twenty start-ups and shut-downs in a row, none stuck") {
     CAPTURE(i);
     uint32_t start = GetTickCount();
     {
-      LiveEngine e(i % 2);
-      REQUIRE(e.initResult == 0);
+      EngineFixture e(Live(i % 2));
       REQUIRE(WindowState.MessageThread != NULL);
       Sleep(i % 3 * 20); /* let the message thread reach different points */
       ProcessMessage();
@@ -364,8 +386,7 @@ TEST_CASE("the player's screen-saver setting is given back at exit, whichever it
     CAPTURE(setting);
     REQUIRE(SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, (UINT)setting, NULL, 0));
     {
-      LiveEngine e(1);
-      REQUIRE(e.initResult == 0);
+      EngineFixture e(Live(1));
       BOOL during = TRUE;
       SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &during, 0);
       CHECK(during == FALSE); /* no screen saver over the game */
