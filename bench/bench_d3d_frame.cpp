@@ -201,7 +201,7 @@ static double Bench_TitleFrames(int software, double *fps) {
   Bench_EngineStart(software);
   TitleFrame t;
   if (TitleFrame_Start(&t, ".") != 0) return -1;
-  if (DisplayState.SoftwareRenderMode != software) return -1;
+  if (DisplayView.SoftwareRenderMode != software) return -1;
   auto frame = [&]() {
     TitleFrame_Draw(&t);
     PresentScreen();
@@ -218,7 +218,7 @@ static double Bench_MatchFrames(double *fps) {
   Bench_EngineStart(0);
   SetLogOutputEnabled(0);
   SetScreenMode(WIDTH, HEIGHT, 16, 60);
-  if (InitializeEngine() != 0 || DisplayState.SoftwareRenderMode) return -1;
+  if (InitializeEngine() != 0 || DisplayView.SoftwareRenderMode) return -1;
   SetDrawTarget(ZEMLO_BACK_SCREEN);
   const char *names[6] = {"DATA\\back.png", "DATA\\table.bmp", "DATA\\maru.bmp",
                           "DATA\\batu.bmp", "DATA\\waku.bmp",  "DATA\\botan.bmp"};

@@ -14,6 +14,7 @@
 #include "bench_common.h"
 #include "core/engine.h"
 #include "display/display.h"
+#include "display/display_state.h"
 #include "zemlo.h"
 
 enum { WIDTH = 256, HEIGHT = 160, FRAMES = 300, ROUNDS = 3 };

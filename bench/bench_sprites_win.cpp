@@ -16,6 +16,7 @@
 #include "core/apilock.h"
 #include "display/direct3d.h"
 #include "display/display.h"
+#include "display/display_state.h"
 #include "graphics/graph.h"
 #include "zemlo.h"
 

@@ -25,6 +25,7 @@
 #include "d3d_sys.h"
 #include "direct3d.h"
 #include "display.h"
+#include "display_state.h"
 #include "display_surface.h"
 
 /* ---- stage setups ---------------------------------------------------------- */

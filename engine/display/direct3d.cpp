@@ -15,6 +15,7 @@
 #include "d3d_sys.h"
 #include "direct3d.h"
 #include "display.h"
+#include "display_state.h"
 
 Direct3DStateRecord Direct3DState;
 

@@ -88,7 +88,9 @@ struct DisplayStateRecord {
   int PaletteEntriesSet; /* 0: the built-in table is taken at the next use */
 };
 
-extern DisplayStateRecord DisplayState;
+/* The display's record, read-only to the layers above: only the display
+ * changes it (display_state.h). */
+extern const DisplayStateRecord &DisplayView;
 
 /* What the display tells the graphics layer above it. The graphics layer
  * fills the table when the engine starts (InstallGraphicsHooks); an empty

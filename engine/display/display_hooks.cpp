@@ -5,6 +5,7 @@
  */
 #include "../window/window.h"
 #include "display.h"
+#include "display_state.h"
 
 static int Disp_HookStarted(void) { return DisplayState.Started; }
 

@@ -17,6 +17,7 @@
 #include "../window/window.h"
 #include "d3d_sys.h"
 #include "display.h"
+#include "display_state.h"
 #include "display_sys.h"
 
 enum {

@@ -11,6 +11,7 @@
 
 #include "../core/engine.h"
 #include "display.h"
+#include "display_state.h"
 #include "display_sys.h"
 
 /* Dark to light with the hue turning on every entry, so that the 256

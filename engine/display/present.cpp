@@ -21,6 +21,7 @@
 #include "../core/sysinfo.h"
 #include "../window/window.h"
 #include "display.h"
+#include "display_state.h"
 #include "display_sys.h"
 
 enum {

@@ -19,6 +19,7 @@
 #include "d3d_sys.h"
 #include "direct3d.h"
 #include "display.h"
+#include "display_state.h"
 #include "display_surface.h"
 
 typedef int (*ReadMethod)(const DisplayReadBack *rb);

@@ -11,9 +11,11 @@
 
 #include "../core/log.h"
 #include "display.h"
+#include "display_state.h"
 #include "display_sys.h"
 
 DisplayStateRecord DisplayState;
+const DisplayStateRecord &DisplayView = DisplayState;
 
 void Display_RequestedMode(int *width, int *height, int *bits) {
   const DisplayStateRecord *d = &DisplayState;

@@ -225,8 +225,8 @@ int Draw_SetTarget(int32_t target) {
   const RectInt previousWindow = s->WindowRect;
 
   memset(&s->WindowRect, 0, sizeof(s->WindowRect));
-  if (target == DRAW_TARGET_FRONT && WindowModeFlag && !DisplayState.UseTempPrimary &&
-      !DisplayState.SoftwareRenderMode) {
+  if (target == DRAW_TARGET_FRONT && WindowModeFlag && !DisplayView.UseTempPrimary &&
+      !DisplayView.SoftwareRenderMode) {
     const int *c = WindowState.ClientRect;
     s->WindowRect.Left = c[0], s->WindowRect.Top = c[1];
     s->WindowRect.Right = c[2], s->WindowRect.Bottom = c[3];
@@ -250,7 +250,7 @@ int Draw_SetTarget(int32_t target) {
 }
 
 static int Draw_SoftwareFront(void) {
-  return DisplayState.SoftwareRenderMode && GetDrawTarget() == DRAW_TARGET_FRONT;
+  return DisplayView.SoftwareRenderMode && GetDrawTarget() == DRAW_TARGET_FRONT;
 }
 
 int Draw_ClearTarget(void) {
@@ -321,10 +321,10 @@ static int Draw_Destination(const GraphRecord *g, MEMIMG *view, const RectInt *b
   const Surface2D *entry = NULL;
   if (!*source) {
     entry = !g->Kind.TexturedFlag && g->PieceCount > 0 ? GetSurface2D(g->PieceHandles[0]) : NULL;
-    if (!entry || DisplayState.SoftwareRenderMode) return -1;
+    if (!entry || DisplayView.SoftwareRenderMode) return -1;
   }
-  if (!entry && (DisplayState.SoftwareRenderMode || !DisplayState.TargetSurface)) {
-    *dest = DisplayState.TargetMemImg;
+  if (!entry && (DisplayView.SoftwareRenderMode || !DisplayView.TargetSurface)) {
+    *dest = DisplayView.TargetMemImg;
     GetDrawParams(params);
     return *dest ? 0 : -1;
   }

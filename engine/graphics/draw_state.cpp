@@ -94,5 +94,5 @@ int SetFilterMode(int32_t mode) {
   return 0;
 }
 
-int32_t GetDrawTarget(void) { return DisplayState.Target; }
+int32_t GetDrawTarget(void) { return DisplayView.Target; }
 int32_t GetFilterMode(void) { return DrawState.DrawMode; }

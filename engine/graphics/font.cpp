@@ -44,7 +44,7 @@ int Font_DisplayReady(void) { return Display_Ready(); }
 
 /* The type a font asked for gets: an 8-bit screen has no antialiasing. */
 static int32_t Font_TypeMade(int32_t type) {
-  return DisplayState.TargetColorBits == 8 ? type & ~FONT_TYPE_ANTIALIAS : type;
+  return DisplayView.TargetColorBits == 8 ? type & ~FONT_TYPE_ANTIALIAS : type;
 }
 
 static int Font_TableReady(void) {
@@ -109,7 +109,7 @@ int TextureFormatsFitFontCache(const ColorFormat *alphaChannel, const ColorForma
  * 16-bit formats for alpha-channel and alpha-test textures must be exactly
  * the two glyph formats. */
 static int Font_WantsTextureCache(void) {
-  if (FontTable.NoTextureCache || DisplayState.SoftwareRenderMode) return 0;
+  if (FontTable.NoTextureCache || DisplayView.SoftwareRenderMode) return 0;
   if (!DrawHooks.Direct3DAvailable || !DrawHooks.Direct3DAvailable()) return 0;
   return TextureFormatsFitFontCache(GetTextureFormatSlot(TEXSLOT_ALPHA16),
                                     GetTextureFormatSlot(TEXSLOT_ALPHATEST16));

@@ -39,7 +39,7 @@ static int Graph_IsApplicationActive(void) { return WindowState.Active ? 1 : 0; 
 
 static int Graph_Direct3DAvailable(void) {
   return GraphModule.Direct3DAvailable && GraphModule.TexturesWanted &&
-         !DisplayState.SoftwareRenderMode;
+         !DisplayView.SoftwareRenderMode;
 }
 
 /* The blend graph's first texture piece goes to the device. */
@@ -173,7 +173,7 @@ static void Graph_SetKind(GraphRecord *g, int textureWanted, int alpha, int pale
   SurfaceKind *k = &g->Kind;
   int targetBits = GetTargetColorBits();
   k->TexturedFlag = (uint8_t)(textureWanted && o->TexturesWanted && m->Direct3DAvailable &&
-                              !DisplayState.SoftwareRenderMode);
+                              !DisplayView.SoftwareRenderMode);
   k->PaletteFlag = 0;
   if (o->DrawTarget) {
     k->AlphaChFlag = 0;
@@ -189,8 +189,8 @@ static void Graph_SetKind(GraphRecord *g, int textureWanted, int alpha, int pale
     k->SysMemoryFlag = 0;
   } else {
     k->ColorBitDepth =
-        (uint8_t)(o->ForcedColorBits && !DisplayState.SoftwareRenderMode ? o->ForcedColorBits
-                                                                         : targetBits);
+        (uint8_t)(o->ForcedColorBits && !DisplayView.SoftwareRenderMode ? o->ForcedColorBits
+                                                                        : targetBits);
     k->SysMemoryFlag = (uint8_t)o->SystemMemory;
     k->PaletteFlag = (uint8_t)(palette ? 1 : 0);
   }
@@ -368,7 +368,7 @@ int32_t Graph_BuildFromImage(GraphImage *image, GraphImage *alpha, int textureWa
 int FillGraphColor(int32_t handle, int red, int green, int blue, int alpha) {
   GraphRecord *g = GetGraphRecord(handle);
   if (!g) return -1;
-  if (DisplayState.SoftwareRenderMode) return 0;
+  if (DisplayView.SoftwareRenderMode) return 0;
   if (g->Kind.TexturedFlag) {
     for (int32_t i = 0; i < g->PieceCount; i++) {
       TexturePiece *p = GetTexturePiece(g->PieceHandles[i]);

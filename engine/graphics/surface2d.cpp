@@ -168,7 +168,7 @@ static int Surf2D_TransferToSurface(const Surface2D *e, SurfaceImage *s, const G
     return WriteLog("２Ｄサーフェスのロックに失敗しました");
   PixelTransfer t;
   memset(&t, 0, sizeof(t));
-  t.Dest = pixels, t.DestPitch = pitch, t.DestFormat = &DisplayState.ScreenFormat;
+  t.Dest = pixels, t.DestPitch = pitch, t.DestFormat = &DisplayView.ScreenFormat;
   t.Src = image->Pixels, t.SrcPitch = image->Pitch, t.SrcFormat = &image->Format;
   if (alpha)
     t.AlphaSrc = alpha->Pixels, t.AlphaPitch = alpha->Pitch, t.AlphaFormat = &alpha->Format;
@@ -269,13 +269,13 @@ int DrawSurface2DGraph(int32_t x, int32_t y, int32_t handle, int trans) {
   MEMIMG blendView;
   const MEMIMG *blend = Surf2D_BlendImage(&blendView);
   DrawParams params;
-  if (DisplayState.SoftwareRenderMode) {
-    if (!DisplayState.TargetMemImg) return -1;
+  if (DisplayView.SoftwareRenderMode) {
+    if (!DisplayView.TargetMemImg) return -1;
     MEMIMG view;
     const MEMIMG *source = GetSurface2DMemImg(handle, &view);
     if (!source) return -1;
     GetDrawParams(&params);
-    PaintMemImg(DisplayState.TargetMemImg, source, x, y, trans, blend, &params);
+    PaintMemImg(DisplayView.TargetMemImg, source, x, y, trans, blend, &params);
     return 0;
   }
   EndSceneIfNeeded();
@@ -288,10 +288,10 @@ int DrawSurface2DGraph(int32_t x, int32_t y, int32_t handle, int trans) {
     SurfaceImage *s = GetSurfaceImage(e->SurfaceImage);
     const RectInt from = {src.Left + e->SourceX, src.Top + e->SourceY, src.Right + e->SourceX,
                           src.Bottom + e->SourceY};
-    const int32_t dx = dest.Left + DrawState.WindowRect.Left + DisplayState.TargetOffsetX;
-    const int32_t dy = dest.Top + DrawState.WindowRect.Top + DisplayState.TargetOffsetY;
-    return DispSurf_BltFast(DisplayState.TargetSurface, dx, dy, s->Surface, &from, trans) == 0 ? 0
-                                                                                               : -1;
+    const int32_t dx = dest.Left + DrawState.WindowRect.Left + DisplayView.TargetOffsetX;
+    const int32_t dy = dest.Top + DrawState.WindowRect.Top + DisplayView.TargetOffsetY;
+    return DispSurf_BltFast(DisplayView.TargetSurface, dx, dy, s->Surface, &from, trans) == 0 ? 0
+                                                                                              : -1;
   }
   /* The blend image is read at the source position: cut like the source. */
   MEMIMG blendCut;
@@ -349,7 +349,7 @@ int RestoreLostSurface2D(void) {
  * through WorkSurface1 into a MEMIMG store. */
 static int Surf2D_CopyFromSurface(int32_t left, int32_t top, int32_t right, int32_t bottom,
                                   const Surface2D *e) {
-  const DisplayStateRecord *d = &DisplayState;
+  const DisplayStateRecord *d = &DisplayView;
   SurfaceImage *s = GetSurfaceImage(e->SurfaceImage);
   if (!s) return -1;
   const int32_t dx = DrawState.WindowRect.Left + d->TargetOffsetX;
@@ -384,12 +384,12 @@ static int Surf2D_CopyFromSurface(int32_t left, int32_t top, int32_t right, int3
 int CopyTargetToSurface2DGraph(int32_t left, int32_t top, int32_t right, int32_t bottom,
                                GraphRecord *graph) {
   EndSceneIfNeeded();
-  MEMIMG *target = DisplayState.TargetMemImg;
+  MEMIMG *target = DisplayView.TargetMemImg;
   if (right <= left || bottom <= top || right - left != graph->Width ||
       bottom - top != graph->Height || left < 0 || top < 0)
     return -1;
   int32_t targetWidth = DrawState.TargetWidth, targetHeight = DrawState.TargetHeight;
-  if (target && !DisplayState.TargetSurface && (targetWidth <= 0 || targetHeight <= 0)) {
+  if (target && !DisplayView.TargetSurface && (targetWidth <= 0 || targetHeight <= 0)) {
     targetWidth = target->Width;
     targetHeight = target->Height;
   }
@@ -397,7 +397,7 @@ int CopyTargetToSurface2DGraph(int32_t left, int32_t top, int32_t right, int32_t
   int32_t handle = graph->PieceCount > 0 ? graph->PieceHandles[0] : -1;
   Surface2D *e = GetSurface2D(handle);
   if (!e) return -1;
-  if (!DisplayState.SoftwareRenderMode && DisplayState.TargetSurface)
+  if (!DisplayView.SoftwareRenderMode && DisplayView.TargetSurface)
     return Surf2D_CopyFromSurface(left, top, right, bottom, e);
   MEMIMG view;
   MEMIMG *dest = GetSurface2DMemImg(handle, &view);

@@ -34,12 +34,12 @@ SurfaceDrawRecord SurfaceDraw;
 /* ---- helpers ---------------------------------------------------------------- */
 
 static int SDraw_NeedsConversion(void) {
-  const int c = DisplayState.ScreenFormatClass;
+  const int c = DisplayView.ScreenFormatClass;
   return c == SCREEN_CLASS_RGB555 || c == SCREEN_CLASS_OTHER;
 }
 
 static const ColorFormat *SDraw_StandardFormat(void) {
-  return GetMemImgFormat(DisplayState.ScreenColorBits == 16 ? MEMIMG_RGB16 : MEMIMG_RGB32, 0, 0);
+  return GetMemImgFormat(DisplayView.ScreenColorBits == 16 ? MEMIMG_RGB16 : MEMIMG_RGB32, 0, 0);
 }
 
 /* Converts w x h pixels at pixels in place between two layouts of the same
@@ -55,7 +55,7 @@ static void SDraw_Convert(void *pixels, int32_t pitch, int32_t w, int32_t h, con
 }
 
 static void SDraw_SetSpareBits(void *pixels, int32_t pitch, int32_t w, int32_t h) {
-  const ColorFormat *f = &DisplayState.ScreenFormat;
+  const ColorFormat *f = &DisplayView.ScreenFormat;
   const uint32_t spare = f->SpareBitmask;
   if (!spare) return;
   for (int32_t y = 0; y < h; y++) {
@@ -83,7 +83,7 @@ static int SDraw_View(MEMIMG *view, void *pixels, int32_t pitch, int32_t w, int3
                       uint32_t key) {
   memset(view, 0, sizeof(*view));
   view->Pixels = pixels;
-  const int32_t type = DisplayState.ScreenColorBits == 16 ? MEMIMG_RGB16 : MEMIMG_RGB32;
+  const int32_t type = DisplayView.ScreenColorBits == 16 ? MEMIMG_RGB16 : MEMIMG_RGB32;
   return SetUpMemImg(view, w, h, pitch, key, type, 0, 0, 0);
 }
 
@@ -119,7 +119,7 @@ static int SDraw_LockThrough(SurfaceDrawLock *l, void *surface, void *work, cons
   if (viaWork) SDraw_SetSpareBits(l->Pixels, l->Pitch, w, h);
   l->Converted = convert;
   if (convert)
-    SDraw_Convert(l->Pixels, l->Pitch, w, h, SDraw_StandardFormat(), &DisplayState.ScreenFormat);
+    SDraw_Convert(l->Pixels, l->Pitch, w, h, SDraw_StandardFormat(), &DisplayView.ScreenFormat);
   return 0;
 }
 
@@ -129,7 +129,7 @@ static void SDraw_Unlock(SurfaceDrawLock *l, int writeBack) {
   const int32_t w = l->SurfaceRect.Right - l->SurfaceRect.Left;
   const int32_t h = l->SurfaceRect.Bottom - l->SurfaceRect.Top;
   if (l->Converted && writeBack)
-    SDraw_Convert(l->Pixels, l->Pitch, w, h, &DisplayState.ScreenFormat, SDraw_StandardFormat());
+    SDraw_Convert(l->Pixels, l->Pitch, w, h, &DisplayView.ScreenFormat, SDraw_StandardFormat());
   DispSurf_Unlock(l->Locked, &l->LockedRect);
   if (l->Work && writeBack)
     CopySurfaceRect(l->Surface, l->Work, l->SurfaceRect.Left, l->SurfaceRect.Top, &l->LockedRect,
@@ -143,7 +143,7 @@ int BeginSurfaceSoftwareDraw(const Surface2D *entry, int copyAllowed, const Rect
                              const RectInt *destRect, int textFlag, uint32_t *colours,
                              int colourCount) {
   SurfaceDrawRecord *b = &SurfaceDraw;
-  DisplayStateRecord *d = &DisplayState;
+  const DisplayStateRecord *d = &DisplayView;
   memset(b, 0, sizeof(*b));
   if (d->SoftwareRenderMode) return 0;
   SurfaceImage *store = entry ? GetSurfaceImage(entry->SurfaceImage) : NULL;

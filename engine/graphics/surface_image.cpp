@@ -74,7 +74,7 @@ int32_t AddSurfaceImage(int32_t refCount, int32_t width, int32_t height, uint32_
   s->RefCount = refCount;
   SurfImg_AdjustKind(&s->Kind);
   s->Software = s->Kind.SysMemoryFlag ||
-                (DisplayState.SoftwareRenderMode && Display_RequestedColorBits() != 8);
+                (DisplayView.SoftwareRenderMode && Display_RequestedColorBits() != 8);
   if (CreateSurfaceImagePixels(handle) < 0) {
     RemoveSurfaceImage(handle);
     return -1;
@@ -258,7 +258,7 @@ int ApplySurfaceImageColorKey(int32_t handle) {
   if (s->Kind.ColorBitDepth != 8)
     key = Display_MakeColor((int)(s->TransColor >> 16) & 0xFF, (int)(s->TransColor >> 8) & 0xFF,
                             (int)s->TransColor & 0xFF) &
-          ~DisplayState.ScreenFormat.SpareBitmask;
+          ~DisplayView.ScreenFormat.SpareBitmask;
   if (DispSurf_SetColorKey(s->Surface, key) != 0)
     return WriteLog("標準サーフェスのカラーキーの設定に失敗しました\n");
   return 0;
@@ -351,7 +351,7 @@ int PutBackSurfaceImagePixels(int32_t handle) {
 /* The layout of a store's pixels. */
 static const ColorFormat *SurfImg_Format(const SurfaceImage *s) {
   if (s->Surface && s->Kind.TexturedFlag) return GetTextureFormatSlot(s->FormatIndex);
-  return s->Surface ? &DisplayState.ScreenFormat : s->Image.Format;
+  return s->Surface ? &DisplayView.ScreenFormat : s->Image.Format;
 }
 
 int LockSurfaceImage(int32_t handle, int32_t *pitch, void **address, int writeOnly,

@@ -456,12 +456,12 @@ int DrawTextPlain(int32_t x, int32_t y, const char *text, uint32_t colour, int32
     return -1;
   int antialias = (f->Type & FONT_TYPE_ANTIALIAS) != 0;
   int32_t blend = DrawState.BlendMode;
-  if (DisplayState.TargetColorBits != 8 && (blend != BLEND_NONE || antialias) &&
+  if (DisplayView.TargetColorBits != 8 && (blend != BLEND_NONE || antialias) &&
       !(blend == BLEND_ALPHA && DrawState.BlendValue == 255 && !antialias))
     return Text_DrawThroughScreen(f, handle, x, y, text, colour, edgeColour, vertical, size);
-  if (DisplayState.SoftwareRenderMode || !DisplayState.TargetSurface) {
-    if (!DisplayState.TargetMemImg) return -1;
-    return RenderText(1, x, y, 0, 1.0, 1.0, text, colour, DisplayState.TargetMemImg,
+  if (DisplayView.SoftwareRenderMode || !DisplayView.TargetSurface) {
+    if (!DisplayView.TargetMemImg) return -1;
+    return RenderText(1, x, y, 0, 1.0, 1.0, text, colour, DisplayView.TargetMemImg,
                       &DrawState.DrawArea, 1, handle, edgeColour, -1, vertical, nullptr) < 0
                ? -1
                : 0;
@@ -489,7 +489,7 @@ int DrawTextWithFont(int32_t x, int32_t y, const char *text, uint32_t colour, in
   if (!f) return WriteLog("フォントハンドル値が異常です\n");
   if (DrawHooks.WaitWhileInactive) DrawHooks.WaitWhileInactive();
   int textured = DrawHooks.Direct3DAvailable && DrawHooks.Direct3DAvailable();
-  int frontSoftware = DisplayState.SoftwareRenderMode && GetDrawTarget() == DRAW_TARGET_FRONT;
+  int frontSoftware = DisplayView.SoftwareRenderMode && GetDrawTarget() == DRAW_TARGET_FRONT;
   RectInt box = {x, y, DrawState.DrawArea.Right, y + f->Size + TEXT_BOX_EXTRA};
   if ((DrawState.BlendMode == BLEND_SUBTRACT && textured) || frontSoftware) {
     if (x >= DrawState.DrawArea.Right) return 0;

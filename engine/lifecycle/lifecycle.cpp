@@ -115,7 +115,7 @@ int Engine_Initialize(void) {
   StartSound();
 
   /* A program that asked for no Direct3D starts in software mode. */
-  if (DisplayState.NoDirect3D) SetSoftwareRenderMode(0);
+  if (DisplayView.NoDirect3D) SetSoftwareRenderMode(0);
   if (StartDisplayWithFallback(WindowState.MainWindow) < 0) {
     Engine_Shutdown();
     InitializingFlag = 0;

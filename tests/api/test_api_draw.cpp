@@ -31,6 +31,7 @@ TEST_CASE("sound volume 0-255 as DirectSound attenuation") {
 
 #ifndef ZEMLO_PRODUCT
 #include "display/display.h"
+#include "display/display_state.h"
 #include "display/display_sys.h"
 #include "display/display_surface.h"
 #include "engine_fixture.h"

@@ -53,7 +53,7 @@ struct Locked {
  * drawing to the back screen. */
 struct ChartDisplay : EngineFixture {
   ChartDisplay() : EngineFixture(Options()) {
-    REQUIRE(DisplayState.ScreenFormat.ColorBitDepth == 32);
+    REQUIRE(DisplayView.ScreenFormat.ColorBitDepth == 32);
   }
   static EngineOptions Options(void) {
     EngineOptions o;
@@ -104,14 +104,14 @@ inline std::vector<uint32_t> ReadBack(void) {
   std::vector<uint32_t> out(CHART_W * CHART_H);
   void *pixels;
   int32_t pitch;
-  REQUIRE(DispSurf_Lock(DisplayState.BackSurface, nullptr, 0, &pixels, &pitch) == 0);
+  REQUIRE(DispSurf_Lock(DisplayView.BackSurface, nullptr, 0, &pixels, &pitch) == 0);
   for (int y = 0; y < CHART_H; y++)
     for (int x = 0; x < CHART_W; x++) {
       uint32_t v;
       memcpy(&v, (uint8_t *)pixels + y * pitch + x * 4, 4);
       out[(size_t)y * CHART_W + x] = v & 0xFFFFFF;
     }
-  DispSurf_Unlock(DisplayState.BackSurface, nullptr);
+  DispSurf_Unlock(DisplayView.BackSurface, nullptr);
   return out;
 }
 

@@ -37,7 +37,7 @@ int main(int argc, char **argv) {
   if (WritePictureFiles(argv[1]) != 0 || InitializeEngine() != 0) return 1;
   FILE *mode = fopen("mode.txt", "w");
   if (mode) {
-    fprintf(mode, "%s\n", DisplayState.SoftwareRenderMode ? "software" : "hardware");
+    fprintf(mode, "%s\n", DisplayView.SoftwareRenderMode ? "software" : "hardware");
     fclose(mode);
   }
   int rc = DrawTestPicture(argv[1]) == 0 && WriteBackScreenPpm(argv[2]) == 0 ? 0 : 1;

@@ -14,6 +14,7 @@
 
 #include "core/apilock.h"
 #include "display/display.h"
+#include "display/display_state.h"
 #include "display/display_surface.h"
 #include "graphics/draw.h"
 #include "../graphics/graph_test_util.h"

@@ -160,25 +160,25 @@ TEST_CASE("every kind of graph shows its pixels again after the display lost its
         break;
       case PATH_REACTIVATION:
         Win_HandleActivate(0, 0);
-        CHECK(DisplayState.ObjectReleased == 0); /* a window keeps its object */
+        CHECK(DisplayView.ObjectReleased == 0); /* a window keeps its object */
         DispSys_LoseHeadlessSurfaces();
         Win_HandleActivate(1, 0);
         CHECK(ProcessMessage() == 0);
         break;
       case PATH_FULL_SCREEN:
-        REQUIRE(DisplayState.DisplayModeChanged == 1);
+        REQUIRE(DisplayView.DisplayModeChanged == 1);
         Win_HandleActivate(0, 0);
         /* Away: the desktop has its mode, nothing of the device is held. */
-        CHECK(DisplayState.ObjectReleased == 1);
-        CHECK(DisplayState.DisplayModeChanged == 0);
+        CHECK(DisplayView.ObjectReleased == 1);
+        CHECK(DisplayView.DisplayModeChanged == 0);
         CHECK(DispSys_HasObject() == 0);
-        CHECK(DisplayState.BackSurface == nullptr);
+        CHECK(DisplayView.BackSurface == nullptr);
         CHECK(StoreOf(fileTexture)->Surface == nullptr);
         Win_HandleActivate(1, 0);
         CHECK(ProcessMessage() == 0);
-        CHECK(DisplayState.ObjectReleased == 0);
-        CHECK(DisplayState.DisplayModeChanged == 1);
-        CHECK(DisplayState.BackSurface != nullptr);
+        CHECK(DisplayView.ObjectReleased == 0);
+        CHECK(DisplayView.DisplayModeChanged == 1);
+        CHECK(DisplayView.BackSurface != nullptr);
         break;
     }
 

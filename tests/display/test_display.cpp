@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/sys.h"
 #include "display/display.h"
+#include "display/display_state.h"
 #include "display/display_sys.h"
 #include "engine_fixture.h"
 #include "graphics/draw.h"

@@ -18,6 +18,7 @@
 #include "core/sys.h"
 #include "display/direct3d.h"
 #include "display/display.h"
+#include "display/display_state.h"
 #include "display/display_sys.h"
 #include "engine_fixture.h"
 #include "graphics/draw.h"

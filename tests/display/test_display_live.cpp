@@ -51,13 +51,13 @@ EngineOptions Live(bool software = false) {
 
 TEST_CASE("a window starts in hardware mode with DirectDraw and Direct3D") {
   EngineFixture d(Live());
-  CHECK(DisplayState.SoftwareRenderMode == 0);
-  CHECK(DisplayState.PrimarySurface != nullptr);
-  CHECK(DisplayState.BackSurface != nullptr);
-  CHECK(DisplayState.ZBufferSurface != nullptr);
+  CHECK(DisplayView.SoftwareRenderMode == 0);
+  CHECK(DisplayView.PrimarySurface != nullptr);
+  CHECK(DisplayView.BackSurface != nullptr);
+  CHECK(DisplayView.ZBufferSurface != nullptr);
   CHECK(Direct3DStarted() == 1);
   /* The desktop of the test display is 24-bit deep: X8R8G8B8 screens. */
-  CHECK(DisplayState.ScreenFormatClass == SCREEN_CLASS_XRGB8888);
+  CHECK(DisplayView.ScreenFormatClass == SCREEN_CLASS_XRGB8888);
   CHECK(MakeColor(255, 255, 255) == 0xFFFFFFFFu);
   std::vector<std::string> log = LogLines(d.folder);
   for (const char *line :
@@ -78,9 +78,9 @@ TEST_CASE("a window starts in hardware mode with DirectDraw and Direct3D") {
 
 TEST_CASE("a window asked for no Direct3D starts in software mode with the game's screen") {
   EngineFixture d(Live(true));
-  CHECK(DisplayState.SoftwareRenderMode == 1);
-  CHECK(DisplayState.BackMemImg.Width == 256);
-  CHECK(DisplayState.BackMemImg.Height == 160);
+  CHECK(DisplayView.SoftwareRenderMode == 1);
+  CHECK(DisplayView.BackMemImg.Width == 256);
+  CHECK(DisplayView.BackMemImg.Height == 160);
   RECT client;
   GetClientRect((HWND)WindowState.MainWindow, &client);
   CHECK(client.right == 256);
@@ -95,8 +95,8 @@ TEST_CASE("SetScreenMode and MakeColor in a running software window") {
   CHECK(SetScreenMode(640, 480, 24, 60) == -1);
   CHECK(SetScreenMode(0, 160, 16, 60) == -1);
   CHECK(SetScreenMode(320, 240, 32, 60) == 0);
-  CHECK(DisplayState.BackMemImg.Width == 320);
-  CHECK(DisplayState.BackMemImg.PixelType == MEMIMG_RGB32);
+  CHECK(DisplayView.BackMemImg.Width == 320);
+  CHECK(DisplayView.BackMemImg.PixelType == MEMIMG_RGB32);
   RECT client;
   GetClientRect((HWND)WindowState.MainWindow, &client);
   CHECK(client.right == 320);
@@ -116,7 +116,7 @@ TEST_CASE("a frame loop is paced near the refresh rate and sleeps, in both modes
   for (bool software : {false, true}) {
     CAPTURE(software);
     EngineFixture d(Live(software));
-    REQUIRE(DisplayState.SoftwareRenderMode == (software ? 1 : 0));
+    REQUIRE(DisplayView.SoftwareRenderMode == (software ? 1 : 0));
     SetDrawTarget(ZEMLO_BACK_SCREEN);
     const int frames = 180;
     double cpu0 = ProcessCpuMs();
@@ -167,7 +167,7 @@ TEST_CASE("a display change rebuilds the software display and reloads the graphs
   store = GetSurface2DMemImg(g->PieceHandles[0], &view);
   REQUIRE(store != nullptr);
   CHECK(memcmp(store->Pixels, original.data(), bytes) == 0);
-  CHECK(DisplayState.BackMemImg.Width == 256);
+  CHECK(DisplayView.BackMemImg.Width == 256);
   LeaveApiLock();
   CHECK(HasLine(LogLines(d.folder), "グラフィックを復帰します"));
   SetDrawTarget(ZEMLO_BACK_SCREEN);
@@ -208,7 +208,7 @@ static std::vector<uint8_t> SurfaceGraphPixels(int graph) {
 
 TEST_CASE("a display change in hardware mode re-makes the surfaces and the graphs keep pixels") {
   EngineFixture d(Live());
-  REQUIRE(DisplayState.SoftwareRenderMode == 0);
+  REQUIRE(DisplayView.SoftwareRenderMode == 0);
   REQUIRE(WritePictureFiles(d.folder.c_str()) == 0);
   /* A 2D graph (no-texture flag) and a texture graph of the same file. */
   int flat = LoadImageFile("gradient.bmp", 1);
@@ -219,10 +219,10 @@ TEST_CASE("a display change in hardware mode re-makes the surfaces and the graph
   REQUIRE(GetGraphRecord(flat)->Kind.TexturedFlag == 0);
   std::vector<uint8_t> beforeFlat = SurfaceGraphPixels(flat);
   std::vector<uint8_t> before = SurfaceGraphPixels(graph);
-  REQUIRE(beforeFlat.size() == 64u * 48u * DisplayState.ScreenFormat.BytesPerPixel);
+  REQUIRE(beforeFlat.size() == 64u * 48u * DisplayView.ScreenFormat.BytesPerPixel);
   REQUIRE(before.size() >= 64u * 48u * 2u);
   SendMessageA((HWND)WindowState.MainWindow, WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
-  CHECK(DisplayState.BackSurface != nullptr);
+  CHECK(DisplayView.BackSurface != nullptr);
   CHECK(Direct3DStarted() == 1);
   CHECK(SurfaceGraphPixels(flat) == beforeFlat);
   CHECK(SurfaceGraphPixels(graph) == before);

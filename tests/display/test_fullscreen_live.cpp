@@ -18,6 +18,7 @@
 #include "core/engine.h"
 #include "core/sys.h"
 #include "display/display.h"
+#include "display/display_state.h"
 #include "display/display_surface.h"
 #include "engine_fixture.h"
 #include "picture_script.h"

@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "display/display.h"
+#include "display/display_state.h"
 #include "graphics/draw_state.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"

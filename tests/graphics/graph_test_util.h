@@ -19,6 +19,7 @@
 
 #include "core/memory.h"
 #include "display/display.h"
+#include "display/display_state.h"
 #include "render/memimg.h"
 #include "graphics/surface2d.h"
 #include "graphics/draw_state.h"

@@ -21,6 +21,7 @@
 #include "core/engine.h"
 #include "core/sys.h"
 #include "display/display.h"
+#include "display/display_state.h"
 #include "engine_fixture.h"
 #include "file/byte_source.h"
 #include "flow.h"

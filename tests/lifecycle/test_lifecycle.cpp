@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/sys.h"
 #include "display/display.h"
+#include "display/display_state.h"
 #include "test_support.h"
 #include "zemlo.h"
 #ifndef _WIN32

@@ -19,6 +19,7 @@
 #include "core/engine.h"
 #include "core/sys.h"
 #include "display/display.h"
+#include "display/display_state.h"
 #include "graphics/graph.h"
 #include "test_support.h"
 #include "zemlo.h"

@@ -146,7 +146,7 @@ TEST_CASE("full-screen mode: a top-most popup of the screen size") {
   CHECK(ExStyleOf(h) == kFullScreenExStyle);
   /* The screen mode in force: 256 x 160 where the display offers it, else
    * the 640 x 480 fall-back (Wine's virtual desktop). */
-  const int sw = DisplayState.ScreenWidth, sh = DisplayState.ScreenHeight;
+  const int sw = DisplayView.ScreenWidth, sh = DisplayView.ScreenHeight;
   CHECK(((sw == 256 && sh == 160) || (sw == 640 && sh == 480)));
   RECT w;
   GetWindowRect(h, &w);
@@ -212,8 +212,8 @@ TEST_CASE("ChangeWindowMode restyles a running window") {
   GetWindowRect(h, &w);
   CHECK(w.left == 0);
   CHECK(w.top == 0);
-  CHECK(w.right - w.left == DisplayState.ScreenWidth);
-  CHECK(w.bottom - w.top == DisplayState.ScreenHeight);
+  CHECK(w.right - w.left == DisplayView.ScreenWidth);
+  CHECK(w.bottom - w.top == DisplayView.ScreenHeight);
   CHECK(StyleOf(h) == kFullScreenStyle);
   CHECK(ExStyleOf(h) == kFullScreenExStyle);
   CHECK(WindowState.CursorShown == 0);
@@ -223,8 +223,8 @@ TEST_CASE("ChangeWindowMode restyles a running window") {
    * 640 x 480 stays in force), at the old place when the size is the old. */
   RECT c;
   GetClientRect(h, &c);
-  CHECK(c.right == DisplayState.ScreenWidth);
-  CHECK(c.bottom == DisplayState.ScreenHeight);
+  CHECK(c.right == DisplayView.ScreenWidth);
+  CHECK(c.bottom == DisplayView.ScreenHeight);
   GetWindowRect(h, &w);
   if (c.right == 256) {
     CHECK(w.left == before.left);
