@@ -11,7 +11,8 @@
 #include "zemlo.h"
 
 /* Every accepted shape stays within what the shape rasteriser handles. */
-static_assert(API_COORD_MAX <= SPAN_COORD_MAX && API_RADIUS_MAX <= SPAN_RADIUS_MAX,
+static_assert((int)API_COORD_MAX <= (int)SPAN_COORD_MAX &&
+                  (int)API_RADIUS_MAX <= (int)SPAN_RADIUS_MAX,
               "public coordinates and radii fit the rasteriser's range");
 
 int DrawImage(int x, int y, int graphHandle, int transparencyFlag) {

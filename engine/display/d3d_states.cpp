@@ -655,8 +655,8 @@ int FillDirect3DBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t col
   D3D_PrepareFlat(r, c);
   int red, green, blue;
   GetColorComponents(colour, &red, &green, &blue);
-  D3D_FlatQuad(r, &box, D3D_FlatDiffuse((uint32_t)red << 16 | (uint32_t)green << 8 | (uint32_t)blue),
-               c);
+  D3D_FlatQuad(r, &box,
+               D3D_FlatDiffuse((uint32_t)red << 16 | (uint32_t)green << 8 | (uint32_t)blue), c);
   if (Direct3DState.FrontTarget) EndSceneIfNeeded();
   return 0;
 }

@@ -353,8 +353,7 @@ struct PixelSpan;
  * prepared once for all of them; spans are cut to c's draw area. 0; 1 while
  * the target is unusable (nothing drawn: software draws it); -1 without
  * Direct3D. */
-int FillDirect3DSpans(const PixelSpan *spans, int32_t count, uint32_t rgb,
-                      const D3DDrawContext *c);
+int FillDirect3DSpans(const PixelSpan *spans, int32_t count, uint32_t rgb, const D3DDrawContext *c);
 
 /* ---- textured drawing (d3d_draw.cpp) ---- */
 

@@ -32,9 +32,7 @@ static_assert(FLT_EVAL_METHOD == 0, "floating point must be evaluated in its own
 
 /* ---- Direct3D ---------------------------------------------------------------- */
 
-int Draw_Direct3D(void) {
-  return DrawHooks.Direct3DAvailable && DrawHooks.Direct3DAvailable();
-}
+int Draw_Direct3D(void) { return DrawHooks.Direct3DAvailable && DrawHooks.Direct3DAvailable(); }
 
 enum { DRAW_DEPTH_DEFAULT_X10 = 2 }; /* z of textured vertices: 0.2 */
 

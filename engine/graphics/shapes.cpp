@@ -129,8 +129,8 @@ struct ShapeRequest {
 
 /* One shape being drawn: the sink's context. */
 struct ShapeDraw {
-  int Route;     /* SHAPE_* */
-  uint32_t Rgb;  /* 0x00RRGGBB, bright colour applied */
+  int Route;    /* SHAPE_* */
+  uint32_t Rgb; /* 0x00RRGGBB, bright colour applied */
   int32_t Mode, Value;
   RectInt Touched; /* every span's rows and columns, for the front screen */
   int AnyTouched;

@@ -22,8 +22,8 @@
 #include "rect.h"
 
 enum {
-  SPAN_CHUNK = 512,        /* spans handed to a sink at a time */
-  SPAN_COORD_MAX = 1 << 25, /* corners and centres lie within +-this */
+  SPAN_CHUNK = 512,          /* spans handed to a sink at a time */
+  SPAN_COORD_MAX = 1 << 25,  /* corners and centres lie within +-this */
   SPAN_RADIUS_MAX = 1 << 24, /* radii lie within 0...this */
 };
 
