@@ -18,6 +18,7 @@
 enum {
   API_GRAPH_SIDE_MAX = 4096, /* widths and heights of graphs made from code */
   API_COORD_MAX = 1 << 24,   /* drawing coordinates beyond +-this are refused */
+  API_RADIUS_MAX = 1 << 24,  /* radii of circles and ovals: 0 to this */
   API_FONT_SIZE_MAX = 256,
   API_FONT_THICKNESS_MAX = 9,
   API_FILE_SLOTS = 512, /* as many as the file layer can have open */
@@ -46,6 +47,8 @@ static inline int Api_CornersOk(int a, int b, int c, int d) {
   const int v[4] = {a, b, c, d};
   return Api_CoordsOk(4, v);
 }
+/* A radius of a circle or oval: 0 to API_RADIUS_MAX. */
+static inline int Api_RadiusOk(int radius) { return radius >= 0 && radius <= API_RADIUS_MAX; }
 /* A graph side made from code: 1 to API_GRAPH_SIDE_MAX. */
 static inline int Api_GraphSideOk(int width, int height) {
   return width > 0 && height > 0 && width <= API_GRAPH_SIDE_MAX && height <= API_GRAPH_SIDE_MAX;

@@ -6,8 +6,14 @@
 #include "../core/apilock.h"
 #include "../graphics/draw.h"
 #include "../graphics/shapes.h"
+#include "../render/spans.h"
 #include "api.h"
 #include "zemlo.h"
+
+/* Every accepted shape stays within what the shape rasteriser handles. */
+static_assert((int)API_COORD_MAX <= (int)SPAN_COORD_MAX &&
+                  (int)API_RADIUS_MAX <= (int)SPAN_RADIUS_MAX,
+              "public coordinates and radii fit the rasteriser's range");
 
 int DrawImage(int x, int y, int graphHandle, int transparencyFlag) {
   EnterApiLock();
@@ -73,5 +79,36 @@ int DrawPixel(int x, int y, unsigned int color) {
   EnterApiLock();
   int r = -1;
   if (Api_EngineRunning() && Api_PointOk(x, y)) r = Draw_Pixel(x, y, color);
+  return Api_Leave(r, __func__);
+}
+
+int DrawLine(int x1, int y1, int x2, int y2, unsigned int color) {
+  EnterApiLock();
+  int r = -1;
+  if (Api_EngineRunning() && Api_CornersOk(x1, y1, x2, y2)) r = Draw_Line(x1, y1, x2, y2, color);
+  return Api_Leave(r, __func__);
+}
+
+int DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned int color, int fillFlag) {
+  EnterApiLock();
+  int r = -1;
+  if (Api_EngineRunning() && Api_CornersOk(x1, y1, x2, y2) && Api_PointOk(x3, y3))
+    r = Draw_Triangle(x1, y1, x2, y2, x3, y3, color, fillFlag);
+  return Api_Leave(r, __func__);
+}
+
+int DrawCircle(int x, int y, int radius, unsigned int color, int fillFlag) {
+  EnterApiLock();
+  int r = -1;
+  if (Api_EngineRunning() && Api_PointOk(x, y) && Api_RadiusOk(radius))
+    r = Draw_Circle(x, y, radius, color, fillFlag);
+  return Api_Leave(r, __func__);
+}
+
+int DrawOval(int x, int y, int radiusX, int radiusY, unsigned int color, int fillFlag) {
+  EnterApiLock();
+  int r = -1;
+  if (Api_EngineRunning() && Api_PointOk(x, y) && Api_RadiusOk(radiusX) && Api_RadiusOk(radiusY))
+    r = Draw_Oval(x, y, radiusX, radiusY, color, fillFlag);
   return Api_Leave(r, __func__);
 }

@@ -22,6 +22,7 @@
 
 #include "../core/apilock.h"
 #include "../core/log.h"
+#include "../render/spans.h"
 #include "d3d_sys.h"
 #include "direct3d.h"
 #include "display.h"
@@ -611,6 +612,39 @@ int ClearDirect3DTexture(void *texture, void *depth, const ColorFormat *format, 
   return 0;
 }
 
+/* The untextured colour of a box or span: the colour's components tinted
+ * by the device colour's bright part, with its alpha. */
+static uint32_t D3D_FlatDiffuse(uint32_t rgb) {
+  const uint32_t dc = Direct3DState.DeviceColour;
+  const uint32_t red = (rgb >> 16 & 0xFF) * (dc >> 16 & 0xFF) / 255;
+  const uint32_t green = (rgb >> 8 & 0xFF) * (dc >> 8 & 0xFF) / 255;
+  const uint32_t blue = (rgb & 0xFF) * (dc & 0xFF) / 255;
+  return (dc & 0xFF000000u) | red << 16 | green << 8 | blue;
+}
+
+/* Two untextured triangles over box (draw-target pixels, already cut to
+ * the draw area), moved by the origin without a half-pixel shift: the
+ * pixels whose centres lie inside are exactly the box's. */
+static void D3D_FlatQuad(DeviceRecord *r, const RectInt *box, uint32_t diffuse,
+                         const D3DDrawContext *c) {
+  const float l = (float)(box->Left + c->OriginX), t = (float)(box->Top + c->OriginY);
+  const float rr = (float)(box->Right + c->OriginX), b = (float)(box->Bottom + c->OriginY);
+  const float xs[6] = {l, rr, l, rr, l, rr}, ys[6] = {t, t, b, b, b, t};
+  D3DBoxVertex *v = (D3DBoxVertex *)D3D_BatchVertices(r, 6);
+  for (int i = 0; i < 6; i++) {
+    v[i].X = xs[i], v[i].Y = ys[i], v[i].Z = c->Depth, v[i].Rhw = 1.0f;
+    v[i].Diffuse = diffuse;
+  }
+}
+
+/* Drops the stage textures and prepares untextured drawing in the draw
+ * state of c. */
+static void D3D_PrepareFlat(DeviceRecord *r, const D3DDrawContext *c) {
+  BeginSceneIfNeeded();
+  D3D_DropStageTextures(r);
+  PrepareTexturedDraw(NULL, 0, c);
+}
+
 int FillDirect3DBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour,
                     const D3DDrawContext *c) {
   DeviceRecord *r = D3D_CurrentRecord();
@@ -619,24 +653,34 @@ int FillDirect3DBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t col
   RectInt box = {x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1};
   ClipRectangle(&box, &c->Area);
   if (box.Right <= box.Left || box.Bottom <= box.Top) return 0;
-  BeginSceneIfNeeded();
-  D3D_DropStageTextures(r);
-  PrepareTexturedDraw(NULL, 0, c);
+  D3D_PrepareFlat(r, c);
   int red, green, blue;
   GetColorComponents(colour, &red, &green, &blue);
-  const uint32_t dc = Direct3DState.DeviceColour;
-  red = red * (int)((dc >> 16) & 0xFF) / 255;
-  green = green * (int)((dc >> 8) & 0xFF) / 255;
-  blue = blue * (int)(dc & 0xFF) / 255;
-  const uint32_t diffuse =
-      (dc & 0xFF000000u) | (uint32_t)red << 16 | (uint32_t)green << 8 | (uint32_t)blue;
-  const float l = (float)(box.Left + c->OriginX), t = (float)(box.Top + c->OriginY);
-  const float rr = (float)(box.Right + c->OriginX), b = (float)(box.Bottom + c->OriginY);
-  const float xs[6] = {l, rr, l, rr, l, rr}, ys[6] = {t, t, b, b, b, t};
-  D3DBoxVertex *v = (D3DBoxVertex *)D3D_BatchVertices(r, 6);
-  for (int i = 0; i < 6; i++) {
-    v[i].X = xs[i], v[i].Y = ys[i], v[i].Z = c->Depth, v[i].Rhw = 1.0f;
-    v[i].Diffuse = diffuse;
+  D3D_FlatQuad(r, &box,
+               D3D_FlatDiffuse((uint32_t)red << 16 | (uint32_t)green << 8 | (uint32_t)blue), c);
+  if (Direct3DState.FrontTarget) EndSceneIfNeeded();
+  return 0;
+}
+
+int FillDirect3DSpans(const PixelSpan *spans, int32_t count, uint32_t rgb,
+                      const D3DDrawContext *c) {
+  DeviceRecord *r = D3D_CurrentRecord();
+  if (!r) return -1;
+  if (Direct3DState.TargetUnusable) return 1;
+  if (count <= 0) return 0;
+  D3D_PrepareFlat(r, c);
+  const uint32_t diffuse = D3D_FlatDiffuse(rgb);
+  /* Spans of equal columns in consecutive rows (the middle of a filled
+   * circle, the sides of a box) go as one quad. */
+  for (int32_t i = 0; i < count;) {
+    int32_t j = i + 1;
+    while (j < count && spans[j].Left == spans[i].Left && spans[j].Right == spans[i].Right &&
+           spans[j].Y == spans[j - 1].Y + 1)
+      j++;
+    RectInt box = {spans[i].Left, spans[i].Y, spans[i].Right, spans[j - 1].Y + 1};
+    ClipRectangle(&box, &c->Area);
+    if (box.Right > box.Left && box.Bottom > box.Top) D3D_FlatQuad(r, &box, diffuse, c);
+    i = j;
   }
   if (Direct3DState.FrontTarget) EndSceneIfNeeded();
   return 0;

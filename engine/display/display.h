@@ -349,6 +349,13 @@ int ClearDirect3DTexture(void *texture, void *depth, const ColorFormat *format, 
  * the target is unusable. */
 int FillDirect3DBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour,
                     const D3DDrawContext *c);
+struct PixelSpan;
+/* Rows of pixels (spans.h) as untextured triangles in one colour (0x00RRGGBB,
+ * tinted by c's bright colour), in c's blend mode, the render states
+ * prepared once for all of them; spans are cut to c's draw area. 0; 1 while
+ * the target is unusable (nothing drawn: software draws it); -1 without
+ * Direct3D. */
+int FillDirect3DSpans(const PixelSpan *spans, int32_t count, uint32_t rgb, const D3DDrawContext *c);
 
 /* ---- textured drawing (d3d_draw.cpp) ---- */
 

@@ -32,14 +32,12 @@ static_assert(FLT_EVAL_METHOD == 0, "floating point must be evaluated in its own
 
 /* ---- Direct3D ---------------------------------------------------------------- */
 
-static int Draw_Direct3D(void) {
-  return DrawHooks.Direct3DAvailable && DrawHooks.Direct3DAvailable();
-}
+int Draw_Direct3D(void) { return DrawHooks.Direct3DAvailable && DrawHooks.Direct3DAvailable(); }
 
 enum { DRAW_DEPTH_DEFAULT_X10 = 2 }; /* z of textured vertices: 0.2 */
 
 /* What a Direct3D draw needs of the draw state. */
-static void Draw_D3DContext(D3DDrawContext *c) {
+void Draw_D3DContext(D3DDrawContext *c) {
   const DrawStateRecord *s = &DrawState;
   c->Area = s->DrawArea;
   c->OriginX = s->WindowRect.Left, c->OriginY = s->WindowRect.Top;
@@ -342,12 +340,12 @@ static int Draw_Destination(const GraphRecord *g, MEMIMG *view, const RectInt *b
   return 0;
 }
 
-static void Draw_Begin(void) {
+void Draw_Begin(void) {
   WaitWhileInactive();
   if (Draw_SoftwareFront()) ReadScreenToPrimaryMemImg();
 }
 
-static void Draw_End(const RectInt *bounds) {
+void Draw_End(const RectInt *bounds) {
   if (Draw_SoftwareFront()) ShowPrimaryMemImgRect(bounds);
 }
 

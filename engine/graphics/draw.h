@@ -26,6 +26,14 @@ int DrawImagePart(int32_t x, int32_t y, int32_t srcX, int32_t srcY, int32_t widt
 /* Inverts the target over bounds with a white box (blend mode 3 at 255 on
  * Direct3D): the first and last step of subtracting a texture draw. */
 void Draw_InvertBox(const RectInt *bounds);
+/* For drawing that does not go through the image calls (shapes): 1 when
+ * Direct3D draws; what a Direct3D draw needs of the draw state; the wait
+ * while inactive and the front screen's read-back before drawing, and its
+ * showing of bounds after. */
+int Draw_Direct3D(void);
+void Draw_D3DContext(D3DDrawContext *c);
+void Draw_Begin(void);
+void Draw_End(const RectInt *bounds);
 int DrawImagePartStretched(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t srcX,
                            int32_t srcY, int32_t srcWidth, int32_t srcHeight, int32_t handle,
                            int trans);

@@ -365,6 +365,21 @@ int DrawRotatedImage(int centerX, int centerY, double scale, double angle, int g
 int DrawBox(int x1, int y1, int x2, int y2, unsigned int color, int fillFlag);
 /* One pixel; 0, or -1. */
 int DrawPixel(int x, int y, unsigned int color);
+/* A one-pixel line from (x1, y1) towards (x2, y2), the end point left out,
+ * so that lines joined end to start touch each pixel once; 0, or -1. */
+int DrawLine(int x1, int y1, int x2, int y2, unsigned int color);
+/* A triangle with corners (x1, y1), (x2, y2), (x3, y3): filled when fillFlag
+ * is not 0, else its three edges (the lines corner 1 to 2, 2 to 3, 3 to 1);
+ * 0, or -1. */
+int DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned int color, int fillFlag);
+/* A circle of radius 0-16777216 around (x, y), filled or its one-pixel
+ * outline: the pixels within radius + 1/2 of the centre (radius 0 is one
+ * pixel); 0, or -1. */
+int DrawCircle(int x, int y, int radius, unsigned int color, int fillFlag);
+/* An oval with half-widths radiusX and radiusY (0-16777216 each) around
+ * (x, y), filled or its outline; equal radii give DrawCircle's circle; 0,
+ * or -1. */
+int DrawOval(int x, int y, int radiusX, int radiusY, unsigned int color, int fillFlag);
 
 /* ---- Fonts and text. */
 #define ZEMLO_FONT_NORMAL 0

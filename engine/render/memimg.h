@@ -113,6 +113,14 @@ void PaintMemImgTriangle(MEMIMG *dest, const MEMIMG *source, const MemImgVertex 
 /* 1 (nothing drawn) for palette or alpha images, else 0. */
 int FillMemImgBlended(MEMIMG *image, const RectInt *rect, uint32_t colour,
                       const DrawParams *params);
+struct PixelSpan;
+/* Rows of pixels (spans.h) in one colour, a pixel value of the image's
+ * layout drawn as it is (the caller has applied the bright colour), each
+ * pixel combined with it as FillMemImgBlended combines; every span is moved
+ * by (-originX, -originY) and cut to the draw area. 1 (nothing drawn) for
+ * palette or alpha images, else 0. */
+int FillMemImgSpans(MEMIMG *image, const PixelSpan *spans, int32_t count, int32_t originX,
+                    int32_t originY, uint32_t colour, const DrawParams *params);
 
 /* Row-loop paths of the drawing family. Every path gives the same pixels;
  * the vector paths are used only where the processor (and for AVX2 the

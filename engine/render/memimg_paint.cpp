@@ -2,7 +2,8 @@
  * memimg_paint.cpp - the software renderer's drawing: PaintMemImg (an image
  * at a position), PaintMemImgScaled (into a rectangle, stretched or
  * mirrored), PaintMemImgTriangle (a textured or one-colour triangle) and
- * FillMemImgBlended (a box in one colour).
+ * FillMemImgBlended (a box in one colour) and FillMemImgSpans (rows of
+ * pixels in one colour: lines, triangles, circles).
  *
  * Every (pixel type, source kind, operation, tint, blend image,
  * transparency) combination is one instance of MemPaint_Row, collected in
@@ -23,6 +24,7 @@
 #include "../core/sysinfo.h"
 #include "memimg.h"
 #include "memimg_paint.h"
+#include "spans.h"
 
 static uint32_t MemPaint_Palette[256]; /* scratch copy of the source palette */
 
@@ -753,6 +755,37 @@ int FillMemImgBlended(MEMIMG *image, const RectInt *rect, uint32_t colour,
       memcpy(dRow, first, (size_t)(r.Right - r.Left) * 2);
     else
       row(dRow, &none, &none, r.Right - r.Left, &c);
+  }
+  return 0;
+}
+
+int FillMemImgSpans(MEMIMG *image, const PixelSpan *spans, int32_t count, int32_t originX,
+                    int32_t originY, uint32_t colour, const DrawParams *params) {
+  if (image->UsePalette || image->UseAlpha) return 1;
+  if (!MemPaint_IsColourTarget(image)) return 0;
+  PaintContext c;
+  const int type32 = MemPaint_Prepare(&c, image, params);
+  int op = MemPaint_ResolveOp(params, type32, SRC_SOLID, 0, 0, 0, &c);
+  if (op < 0) return 0;
+  if (op == OP_COPY) op = OP_SET;
+  c.Solid = colour & (type32 ? 0xFFFFFFu : 0xFFFFu);
+  c.BlendStep = 0;
+  RectInt area = params->DrawArea;
+  const RectInt bounds = {0, 0, image->Width, image->Height};
+  ClipRectangle(&area, &bounds);
+  const int32_t dBytes = type32 ? 4 : 2;
+  static const uint8_t none = 0;
+  const PaintRowFn row = MemPaint_Select(type32, SRC_SOLID, op, 0, 0, 0);
+  for (int32_t i = 0; i < count; i++) {
+    /* In 64 bits: an origin far from the spans must not wrap them inside. */
+    const int64_t y = (int64_t)spans[i].Y - originY;
+    int64_t left = (int64_t)spans[i].Left - originX, right = (int64_t)spans[i].Right - originX;
+    if (y < area.Top || y >= area.Bottom) continue;
+    if (left < area.Left) left = area.Left;
+    if (right > area.Right) right = area.Right;
+    if (left >= right) continue;
+    uint8_t *d = (uint8_t *)image->Pixels + (intptr_t)y * image->Pitch + (intptr_t)left * dBytes;
+    row(d, &none, &none, (int32_t)(right - left), &c);
   }
   return 0;
 }

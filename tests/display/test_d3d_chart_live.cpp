@@ -6,11 +6,15 @@
  * cut into many small textures, each compared with what the software
  * renderer makes of the same draw over the same background.
  *
+ * Lines, triangles, circles and ovals are charted the same way, against an
+ * engine in software mode.
+ *
  * Tolerance: CHART_TOLERANCE (4) units per channel, explained in
  * d3d_chart.h. Plain copies (mode 0 of opaque images, and the split graph)
  * must match exactly.
  */
 #include "d3d_chart.h"
+#include "render/spans.h"
 
 TEST_CASE("a chart of textured draws through Direct3D equals the software renderer's") {
   ChartDisplay d;
@@ -268,4 +272,182 @@ TEST_CASE("a graph cut into textures of at most 64 pixels draws without seams") 
   CAPTURE(clipped.x);
   CAPTURE(clipped.y);
   CHECK(clipped.most == 0);
+}
+
+/* Lines, triangles, circles and ovals in every blend mode, with and without
+ * a bright colour, cut by the draw area: drawn by Direct3D (untextured
+ * triangles) and by the software renderer (an engine in software mode),
+ * each over the same background. Both draw the rasteriser's pixels, so the
+ * two pictures differ only by the blend arithmetic: CHART_TOLERANCE, and
+ * nothing where the colour is copied. Modes 5 and 9 draw in Direct3D only
+ * (software draws nothing, as for images): mode 5 is compared with
+ * software's add at the same value, mode 9 with the inverted target times
+ * the colour over the shape's pixels. */
+namespace {
+
+struct ChartShape {
+  const char *what;
+  int (*draw)(unsigned colour);
+  int (*spans)(SpanSink *sink, const RectInt *clip);
+};
+
+const int32_t kTriX[3] = {20, 150, 70}, kTriY[3] = {15, 60, 150};
+const int32_t kThinX[3] = {140, 250, 130}, kThinY[3] = {4, 150, 120};
+
+const ChartShape kShapes[] = {
+    {"shallow line", [](unsigned c) { return DrawLine(-30, 10, 300, 90, c); },
+     [](SpanSink *k, const RectInt *r) { return Span_Line(k, r, -30, 10, 300, 90); }},
+    {"steep line", [](unsigned c) { return DrawLine(40, 155, 52, 2, c); },
+     [](SpanSink *k, const RectInt *r) { return Span_Line(k, r, 40, 155, 52, 2); }},
+    {"filled triangle",
+     [](unsigned c) {
+       return DrawTriangle(kTriX[0], kTriY[0], kTriX[1], kTriY[1], kTriX[2], kTriY[2], c, 1);
+     },
+     [](SpanSink *k, const RectInt *r) { return Span_Triangle(k, r, kTriX, kTriY, 1); }},
+    {"thin triangle's edges",
+     [](unsigned c) {
+       return DrawTriangle(kThinX[0], kThinY[0], kThinX[1], kThinY[1], kThinX[2], kThinY[2], c, 0);
+     },
+     [](SpanSink *k, const RectInt *r) { return Span_Triangle(k, r, kThinX, kThinY, 0); }},
+    {"filled circle", [](unsigned c) { return DrawCircle(128, 80, 50, c, 1); },
+     [](SpanSink *k, const RectInt *r) { return Span_Oval(k, r, 128, 80, 50, 50, 1); }},
+    {"circle outline past the corner", [](unsigned c) { return DrawCircle(20, 20, 45, c, 0); },
+     [](SpanSink *k, const RectInt *r) { return Span_Oval(k, r, 20, 20, 45, 45, 0); }},
+    {"filled oval", [](unsigned c) { return DrawOval(180, 110, 70, 25, c, 1); },
+     [](SpanSink *k, const RectInt *r) { return Span_Oval(k, r, 180, 110, 70, 25, 1); }},
+    {"oval outline", [](unsigned c) { return DrawOval(128, 80, 120, 70, c, 0); },
+     [](SpanSink *k, const RectInt *r) { return Span_Oval(k, r, 128, 80, 120, 70, 0); }},
+    {"circle of radius 1,000,000",
+     [](unsigned c) { return DrawCircle(128, 1000090, 1000000, c, 1); },
+     [](SpanSink *k, const RectInt *r) {
+       return Span_Oval(k, r, 128, 1000090, 1000000, 1000000, 1);
+     }},
+};
+
+struct ChartMode {
+  int mode, value;
+};
+const ChartMode kModes[] = {
+    {BLEND_NONE, 0},          {BLEND_ALPHA, 128},    {BLEND_ALPHA, 200},     {BLEND_ADD, 200},
+    {BLEND_SUBTRACT, 160},    {BLEND_MULTIPLY, 255}, {BLEND_ADD_INNER, 100}, {6, 50},
+    {BLEND_KEEP_TARGET, 255}, {BLEND_INVERT, 255}};
+const uint32_t kBrights[] = {0xFFFFFF, 0x80C040};
+const RectInt kShapeArea = {6, 4, 250, 152};
+
+/* The software screen as 0x00RRGGBB. */
+std::vector<uint32_t> ReadBackMemImg(void) {
+  Locked l;
+  const MEMIMG *m = &DisplayState.BackMemImg;
+  REQUIRE(m->PixelType == MEMIMG_RGB32);
+  std::vector<uint32_t> out(CHART_W * CHART_H);
+  for (int y = 0; y < CHART_H; y++)
+    for (int x = 0; x < CHART_W; x++)
+      out[(size_t)y * CHART_W + x] =
+          ((const uint32_t *)((const uint8_t *)m->Pixels + y * m->Pitch))[x] & 0xFFFFFF;
+  return out;
+}
+
+/* Every shape in every mode and bright colour over the background, in
+ * table order; software draws mode 5 as its add. */
+std::vector<std::vector<uint32_t>> DrawShapeChart(bool software, std::vector<uint32_t> *before) {
+  TestPicture back = Background();
+  const int32_t background = Build(back, 0);
+  REQUIRE(background >= 0);
+  const unsigned colour = MakeColor(200, 120, 60);
+  std::vector<std::vector<uint32_t>> out;
+  for (const ChartShape &s : kShapes)
+    for (const ChartMode &m : kModes)
+      for (uint32_t bright : kBrights) {
+        CAPTURE(s.what);
+        CAPTURE(m.mode);
+        SetState(BLEND_NONE, 0, 0xFFFFFF);
+        REQUIRE(SetDrawArea(0, 0, CHART_W, CHART_H) == 0);
+        REQUIRE(DrawImage(0, 0, background, 0) == 0);
+        if (before->empty()) *before = software ? ReadBackMemImg() : ReadBack();
+        REQUIRE(SetDrawArea(kShapeArea.Left, kShapeArea.Top, kShapeArea.Right, kShapeArea.Bottom) ==
+                0);
+        SetState(software && m.mode == BLEND_ADD_INNER ? BLEND_ADD : m.mode, m.value, bright);
+        CHECK(s.draw(colour) == 0);
+        out.push_back(software ? ReadBackMemImg() : ReadBack());
+      }
+  SetState(BLEND_NONE, 0, 0xFFFFFF);
+  return out;
+}
+
+int AddMask(void *context, const PixelSpan *spans, int32_t count) {
+  std::vector<uint8_t> *mask = (std::vector<uint8_t> *)context;
+  for (int32_t i = 0; i < count; i++)
+    for (int32_t x = spans[i].Left; x < spans[i].Right; x++)
+      (*mask)[(size_t)spans[i].Y * CHART_W + x]++;
+  return 0;
+}
+
+}  // namespace
+
+TEST_CASE("shapes drawn by Direct3D equal the software renderer's in every blend mode") {
+  std::vector<uint32_t> hardBefore, softBefore;
+  std::vector<std::vector<uint32_t>> hard, soft;
+  {
+    ChartDisplay d;
+    hard = DrawShapeChart(false, &hardBefore);
+  }
+  {
+    EngineOptions o = ChartDisplay::Options();
+    o.Tag = "shape-chart-soft";
+    o.Display = ENGINE_DISPLAY_SOFTWARE;
+    EngineFixture e(o);
+    REQUIRE(DisplayState.SoftwareRenderMode == 1);
+    soft = DrawShapeChart(true, &softBefore);
+  }
+  REQUIRE(hardBefore == softBefore);
+  REQUIRE(hard.size() == soft.size());
+  size_t i = 0;
+  int worst = 0;
+  for (const ChartShape &s : kShapes) {
+    std::vector<uint8_t> mask((size_t)CHART_W * CHART_H, 0);
+    SpanSink sink;
+    sink.Flush = AddMask, sink.Context = &mask, sink.Count = 0;
+    REQUIRE(s.spans(&sink, &kShapeArea) == 0);
+    for (const ChartMode &m : kModes)
+      for (uint32_t bright : kBrights) {
+        CAPTURE(s.what);
+        CAPTURE(m.mode);
+        CAPTURE(m.value);
+        CAPTURE(bright);
+        const std::vector<uint32_t> &got = hard[i], &software = soft[i];
+        i++;
+        std::vector<uint32_t> want = software;
+        if (m.mode == BLEND_INVERT) {
+          /* The colour (tinted) times the inverted target. */
+          const uint32_t c[3] = {200 * (bright >> 16 & 0xFF) / 255,
+                                 120 * (bright >> 8 & 0xFF) / 255, 60 * (bright & 0xFF) / 255};
+          for (size_t p = 0; p < want.size(); p++) {
+            if (!mask[p]) continue;
+            uint32_t v = 0;
+            for (int ch = 0; ch < 3; ch++) {
+              const uint32_t t = 255 - (hardBefore[p] >> (16 - 8 * ch) & 0xFF);
+              v |= (c[ch] * t + 127) / 255 << (16 - 8 * ch);
+            }
+            want[p] = v;
+          }
+        }
+        const Difference diff = Compare(got, want);
+        CAPTURE(diff.x);
+        CAPTURE(diff.y);
+        CAPTURE(diff.got);
+        CAPTURE(diff.want);
+        const bool copied = m.mode == BLEND_NONE || m.mode == 6 || m.mode == BLEND_KEEP_TARGET;
+        CHECK(diff.most <= (copied ? 0 : CHART_TOLERANCE));
+        if (diff.most > worst) worst = diff.most;
+        /* Only the shape's pixels changed, and (but in mode 8) they did. */
+        int outside = 0, inside = 0;
+        for (size_t p = 0; p < got.size(); p++) {
+          outside += !mask[p] && got[p] != hardBefore[p];
+          inside += mask[p] && got[p] != hardBefore[p];
+        }
+        CHECK(outside == 0);
+        if (m.mode != BLEND_KEEP_TARGET) CHECK(inside > 0);
+      }
+  }
+  MESSAGE("shapes: " << i << " draws compared, largest channel difference " << worst);
 }

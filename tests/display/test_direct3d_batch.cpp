@@ -11,7 +11,10 @@
 
 #include <string.h>
 
+#include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/apilock.h"
@@ -27,6 +30,7 @@
 #include "graphics/draw_state.h"
 #include "graphics/graph.h"
 #include "graphics/texture_piece.h"
+#include "render/spans.h"
 #include "standin_d3d.h"
 #include "test_picture.h"
 #include "test_support.h"
@@ -530,6 +534,121 @@ TEST_CASE("a rebuild re-makes the textures and reloads their pixels from the fil
   DrawImage(0, 0, g, 0);
   PresentScreen();
   CHECK(Rec()->DrawPrimitiveCalls == 1);
+}
+
+/* The pixels of a shape as the rasteriser gives them, cut to the draw area. */
+static int AddSpans(void *context, const PixelSpan *spans, int32_t count) {
+  std::set<std::pair<int, int>> *out = (std::set<std::pair<int, int>> *)context;
+  for (int32_t i = 0; i < count; i++)
+    for (int32_t x = spans[i].Left; x < spans[i].Right; x++) out->insert({spans[i].Y, x});
+  return 0;
+}
+
+TEST_CASE("shapes go to Direct3D as untextured quads over exactly their pixels, one batch each") {
+  EngineOptions o = StandInD3D("d3d-shapes");
+  o.Width = 640, o.Height = 480;
+  EngineFixture e(o);
+  REQUIRE(DisplayState.SoftwareRenderMode == 0);
+  REQUIRE(SetDrawArea(0, 0, 640, 470) == 0);
+  const unsigned colour = MakeColor(200, 120, 60);
+  typedef std::function<int(SpanSink *, const RectInt *)> Spans;
+  const int32_t tx[3] = {20, 300, 150}, ty[3] = {10, 120, 230};
+  struct Case {
+    std::string what;
+    std::function<int()> draw;
+    Spans spans;
+    int mode, value;
+    uint32_t bright, diffuse; /* the drawn colour's vertex colour */
+    int batches;              /* DrawPrimitive calls */
+    uint32_t src, dest;
+  } cases[] = {
+      {"filled circle of radius 200, mode 0", [&] { return DrawCircle(320, 240, 200, colour, 1); },
+       [](SpanSink *k, const RectInt *c) { return Span_Oval(k, c, 320, 240, 200, 200, 1); },
+       BLEND_NONE, 0, 0xFFFFFF, 0xFFC8783C, 1, 0, 0},
+      {"circle outline, alpha 128, tinted", [&] { return DrawCircle(100, 100, 90, colour, 0); },
+       [](SpanSink *k, const RectInt *c) { return Span_Oval(k, c, 100, 100, 90, 90, 0); },
+       BLEND_ALPHA, 128, 0x80C040, 0x80645A0F, 1, D3DSYS_BLEND_SRCALPHA, D3DSYS_BLEND_INVSRCALPHA},
+      {"oval cut by the draw area, add", [&] { return DrawOval(600, 400, 150, 90, colour, 1); },
+       [](SpanSink *k, const RectInt *c) { return Span_Oval(k, c, 600, 400, 150, 90, 1); },
+       BLEND_ADD, 200, 0xFFFFFF, 0xC8C8783C, 1, D3DSYS_BLEND_SRCALPHA, D3DSYS_BLEND_ONE},
+      {"triangle outline, multiply",
+       [&] { return DrawTriangle(tx[0], ty[0], tx[1], ty[1], tx[2], ty[2], colour, 0); },
+       [&](SpanSink *k, const RectInt *c) { return Span_Triangle(k, c, tx, ty, 0); },
+       BLEND_MULTIPLY, 255, 0xFFFFFF, 0xFFC8783C, 1, D3DSYS_BLEND_ZERO, D3DSYS_BLEND_SRCCOLOR},
+      {"filled triangle, mode 6 as mode 0",
+       [&] { return DrawTriangle(tx[0], ty[0], tx[1], ty[1], tx[2], ty[2], colour, 1); },
+       [&](SpanSink *k, const RectInt *c) { return Span_Triangle(k, c, tx, ty, 1); }, 6, 77,
+       0xFFFFFF, 0xFFC8783C, 1, 0, 0},
+      /* Subtraction: the rows inverted, added to, inverted back; the last
+       * batch is the second inversion, in white. */
+      {"line, subtract", [&] { return DrawLine(-50, 30, 700, 300, colour); },
+       [](SpanSink *k, const RectInt *c) { return Span_Line(k, c, -50, 30, 700, 300); },
+       BLEND_SUBTRACT, 160, 0xFFFFFF, 0xFFFFFFFF, 3, D3DSYS_BLEND_INVDESTCOLOR, D3DSYS_BLEND_ZERO},
+      {"a radius of 1,000,000 covering the area: one quad",
+       [&] { return DrawCircle(320, 240, 1000000, colour, 1); },
+       [](SpanSink *k, const RectInt *c) { return Span_Oval(k, c, 320, 240, 1000000, 1000000, 1); },
+       BLEND_INVERT, 255, 0xFFFFFF, 0xFFC8783C, 1, D3DSYS_BLEND_INVDESTCOLOR, D3DSYS_BLEND_ZERO},
+      {"mode 8 draws nothing", [&] { return DrawCircle(320, 240, 50, colour, 1); }, nullptr,
+       BLEND_KEEP_TARGET, 255, 0xFFFFFF, 0, 0, 0, 0},
+      {"alpha 0 draws nothing", [&] { return DrawLine(0, 0, 100, 100, colour); }, nullptr,
+       BLEND_ALPHA, 0, 0xFFFFFF, 0, 0, 0, 0},
+  };
+  uint32_t *rs = Rec()->RenderStates;
+  for (const Case &c : cases) {
+    CAPTURE(c.what);
+    PresentScreen();
+    REQUIRE(SetDrawBlendMode(c.mode, c.value) == 0);
+    REQUIRE(SetDrawBright((int)(c.bright >> 16), (int)(c.bright >> 8 & 0xFF),
+                          (int)(c.bright & 0xFF)) == 0);
+    DispSys_ResetHeadlessD3DCounts();
+    CHECK(c.draw() == 0);
+    PresentScreen();
+    CHECK(Rec()->DrawPrimitiveCalls == c.batches);
+    if (!c.batches) continue;
+    CHECK(Rec()->LastFormat == D3DSYS_FVF_BOX);
+    CHECK(Rec()->Textures[0] == nullptr);
+    CHECK(rs[D3DSYS_RS_ALPHABLENDENABLE] == (c.mode == BLEND_NONE || c.mode == 6 ? 0u : 1u));
+    if (c.src) CHECK(rs[D3DSYS_RS_SRCBLEND] == c.src);
+    if (c.dest) CHECK(rs[D3DSYS_RS_DESTBLEND] == c.dest);
+    CHECK(Rec()->StageStates[0][D3DSYS_TSS_COLOROP] == D3DSYS_TOP_SELECTARG1);
+    CHECK(Rec()->StageStates[0][D3DSYS_TSS_COLORARG1] == D3DSYS_TA_DIFFUSE);
+    /* The last batch's quads cover the shape's pixels once each. */
+    const D3DBoxVertex *v = (const D3DBoxVertex *)Rec()->LastVertices;
+    const uint32_t count = Rec()->LastCount;
+    REQUIRE(count % 6 == 0);
+    std::set<std::pair<int, int>> drawn;
+    int twice = 0, colours = 0;
+    for (uint32_t q = 0; q < count; q += 6) {
+      colours += v[q].Diffuse != c.diffuse || v[q + 3].Diffuse != c.diffuse;
+      for (int y = (int)v[q].Y; y < (int)v[q + 3].Y; y++)
+        for (int x = (int)v[q].X; x < (int)v[q + 3].X; x++) twice += !drawn.insert({y, x}).second;
+    }
+    CHECK(twice == 0);
+    CHECK(colours == 0);
+    std::set<std::pair<int, int>> want;
+    SpanSink sink;
+    sink.Flush = AddSpans, sink.Context = &want, sink.Count = 0;
+    const RectInt area = {0, 0, 640, 470};
+    REQUIRE(c.spans(&sink, &area) == 0);
+    CHECK(!want.empty());
+    CHECK(drawn == want);
+  }
+  /* Rows of equal columns are merged: the radius-200 circle took far fewer
+   * quads than its 401 rows, in one batch. */
+  SetDrawBlendMode(BLEND_NONE, 0);
+  SetDrawBright(255, 255, 255);
+  PresentScreen();
+  DispSys_ResetHeadlessD3DCounts();
+  DrawCircle(320, 240, 200, colour, 1);
+  PresentScreen();
+  CHECK(Rec()->DrawPrimitiveCalls == 1);
+  CHECK(Rec()->VerticesDrawn < 6 * 401);
+  /* A circle far larger than the draw area: every row is the area's width,
+   * one quad. */
+  DispSys_ResetHeadlessD3DCounts();
+  DrawCircle(320, 240, 1000000, colour, 1);
+  PresentScreen();
+  CHECK(Rec()->VerticesDrawn == 6);
 }
 
 #endif

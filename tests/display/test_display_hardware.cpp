@@ -285,6 +285,60 @@ TEST_CASE("stretched and four-corner draws of surface graphs equal software mode
   }
 }
 
+/* Shapes drawn by software into a graph wider than the screen (kept in
+ * system memory in hardware mode, where Direct3D cannot draw into it: the
+ * locked-surface bracket draws them), then the graph shown on the back
+ * screen. The return codes, in order. */
+static std::vector<int> DrawShapeScene(void) {
+  const int big = MakeBlankGraph(600, 300);
+  REQUIRE(big >= 0);
+  REQUIRE(SetDrawTarget(big) == 0);
+  std::vector<int> r;
+  r.push_back(DrawBox(0, 0, 600, 300, MakeColor(40, 90, 160), 1));
+  r.push_back(DrawCircle(300, 120, 100, MakeColor(250, 200, 10), 1));
+  SetDrawBlendMode(ZEMLO_BLEND_ALPHA, 128);
+  r.push_back(DrawOval(330, 150, 120, 60, MakeColor(255, 255, 255), 1)); /* over the circle */
+  r.push_back(DrawTriangle(250, 60, 560, 200, 280, 280, MakeColor(0, 255, 0), 0));
+  SetDrawBlendMode(ZEMLO_BLEND_SUB, 200);
+  r.push_back(DrawLine(200, 10, 590, 290, MakeColor(255, 128, 0)));
+  SetDrawBlendMode(ZEMLO_BLEND_ADD, 255);
+  SetDrawBright(128, 255, 64);
+  r.push_back(DrawCircle(500, 40, 30, MakeColor(200, 100, 100), 0));
+  SetDrawBlendMode(ZEMLO_BLEND_NONE, 0);
+  SetDrawBright(255, 255, 255);
+  r.push_back(SetDrawTarget(ZEMLO_BACK_SCREEN));
+  ClearDrawTarget();
+  r.push_back(DrawImage(-240, -30, big, 0));
+  return r;
+}
+
+TEST_CASE("shapes drawn through the locked-surface bracket equal software mode") {
+  for (int bits : {16, 32}) {
+    CAPTURE(bits);
+    std::vector<uint32_t> software;
+    std::vector<int> softwareCodes;
+    {
+      EngineFixture e(Software("display-hw-shapes", bits));
+      softwareCodes = DrawShapeScene();
+      software = ReadBackMemImg();
+    }
+    CHECK(softwareCodes == std::vector<int>(softwareCodes.size(), 0));
+    EngineFixture e(Hardware(bits == 16 ? kRgb565 : kXrgb8888, 1, 1, bits));
+    REQUIRE(DisplayState.SoftwareRenderMode == 0);
+    SetTexturesWanted(0);
+    CHECK(DrawShapeScene() == softwareCodes);
+    const std::vector<uint32_t> drawn = ReadBackSurface();
+    int differ = 0, first = -1, lit = 0;
+    for (size_t i = 0; i < drawn.size(); i++) {
+      if ((drawn[i] ^ software[i]) & 0xF8FCF8 && differ++ == 0) first = (int)i;
+      lit += (drawn[i] & 0xF8FCF8) != 0;
+    }
+    CAPTURE(first);
+    CHECK(differ == 0);
+    CHECK(lit > 256 * 100); /* the graph was drawn, not two empty screens */
+  }
+}
+
 /* Converts w x h pixels between two blocks. */
 static void Convert(void *dest, int32_t destPitch, const ColorFormat *to, const void *src,
                     int32_t srcPitch, const ColorFormat *from, int32_t w, int32_t h) {
