@@ -171,7 +171,7 @@ static int Shape_Software(const ShapeDraw *d, const PixelSpan *spans, int32_t co
                           const RectInt *bounds) {
   DrawParams p;
   if (d->Route == SHAPE_MEMIMG) {
-    MEMIMG *m = DisplayState.TargetMemImg;
+    MEMIMG *m = DisplayView.TargetMemImg;
     if (!m) return -1;
     GetDrawParams(&p);
     Shape_Params(d, &p);
@@ -236,7 +236,7 @@ static int Shape_Draw(const ShapeRequest *s, uint32_t color) {
   const int b[3] = {(int)(bright >> 16 & 0xFF), (int)(bright >> 8 & 0xFF), (int)(bright & 0xFF)};
   d.Rgb = (uint32_t)(c[0] * b[0] / 255) << 16 | (uint32_t)(c[1] * b[1] / 255) << 8 |
           (uint32_t)(c[2] * b[2] / 255);
-  if (DisplayState.SoftwareRenderMode || !DisplayState.TargetSurface)
+  if (DisplayView.SoftwareRenderMode || !DisplayView.TargetSurface)
     d.Route = SHAPE_MEMIMG;
   else
     d.Route = Draw_Direct3D() ? SHAPE_DIRECT3D : SHAPE_SURFACE;

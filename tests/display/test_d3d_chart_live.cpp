@@ -337,7 +337,7 @@ const RectInt kShapeArea = {6, 4, 250, 152};
 /* The software screen as 0x00RRGGBB. */
 std::vector<uint32_t> ReadBackMemImg(void) {
   Locked l;
-  const MEMIMG *m = &DisplayState.BackMemImg;
+  const MEMIMG *m = &DisplayView.BackMemImg;
   REQUIRE(m->PixelType == MEMIMG_RGB32);
   std::vector<uint32_t> out(CHART_W * CHART_H);
   for (int y = 0; y < CHART_H; y++)
@@ -396,7 +396,7 @@ TEST_CASE("shapes drawn by Direct3D equal the software renderer's in every blend
     o.Tag = "shape-chart-soft";
     o.Display = ENGINE_DISPLAY_SOFTWARE;
     EngineFixture e(o);
-    REQUIRE(DisplayState.SoftwareRenderMode == 1);
+    REQUIRE(DisplayView.SoftwareRenderMode == 1);
     soft = DrawShapeChart(true, &softBefore);
   }
   REQUIRE(hardBefore == softBefore);

@@ -548,7 +548,7 @@ TEST_CASE("shapes go to Direct3D as untextured quads over exactly their pixels, 
   EngineOptions o = StandInD3D("d3d-shapes");
   o.Width = 640, o.Height = 480;
   EngineFixture e(o);
-  REQUIRE(DisplayState.SoftwareRenderMode == 0);
+  REQUIRE(DisplayView.SoftwareRenderMode == 0);
   REQUIRE(SetDrawArea(0, 0, 640, 470) == 0);
   const unsigned colour = MakeColor(200, 120, 60);
   typedef std::function<int(SpanSink *, const RectInt *)> Spans;
