@@ -48,13 +48,14 @@ start() {
   wait_for kind title 15 || fail "start $1: no title screen"
 }
 # said TEXT SECONDS: until the game wrote the line TEXT; said_like takes
-# an extended regular expression for the line instead.
+# an extended regular expression for the line instead. (Lines end in CR LF:
+# the standard output of a Windows program is a text stream.)
 said() { said_by -xF "$@"; }
 said_like() { said_by -xE "$@"; }
 said_by() {
   local i
   for i in $(seq $(($3 * 10))); do
-    grep -aq "$1" -- "$2" "$OUT" && return 0
+    tr -d '\r' <"$OUT" | grep -aq "$1" -- "$2" && return 0
     sleep 0.1
   done
   return 1
