@@ -16,7 +16,6 @@
 #     file left as it was; Escape ends with 0.
 # Arguments: the folder of ZemloDodge.exe and the Wine runner.
 set -u
-export LC_ALL=C # the game's lines hold Shift-JIS bytes
 BIN=$1
 WINE_RUN=$2
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -55,7 +54,8 @@ said_like() { said_by -xE "$@"; }
 said_by() {
   local i
   for i in $(seq $(($3 * 10))); do
-    tr -d '\r' <"$OUT" | grep -aq "$1" -- "$2" && return 0
+    # (byte by byte: the engine's reasons are Shift-JIS)
+    tr -d '\r' <"$OUT" | LC_ALL=C grep -aq "$1" -- "$2" && return 0
     sleep 0.1
   done
   return 1
@@ -133,7 +133,7 @@ quit
 start 2
 said "dodge: high score 1: ZEMLO $DODGE_FREE_ROCKS" 3 || fail "the saved row was not read back"
 said "dodge: high scores read: 1" 1 || fail "not one row read back"
-grep -aq 'no high scores yet' "$OUT" && fail "the second start found no file"
+LC_ALL=C grep -aq 'no high scores yet' "$OUT" && fail "the second start found no file"
 [ "$(read_screen rows)" = 1 ] || fail "the second start's title does not show the saved row"
 left_alone
 xdotool type --delay 60 AB
