@@ -11,55 +11,12 @@ Every position and colour comes from examples/catch/catch_layout.h, the
 table the game is compiled with.
 """
 import os
-import re
 import sys
+
+from example_screen import layout, run
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 LAYOUT_FILE = os.path.join(ROOT, "examples", "catch", "catch_layout.h")
-TOLERANCE = 24  # a 16-bit screen and the window system's conversion
-
-
-def layout():
-    values = {}
-    with open(LAYOUT_FILE, encoding="utf-8") as f:
-        for line in f:
-            m = re.match(r"#define CATCH_([A-Z0-9_]+) (.+)$", line.strip())
-            if m:
-                values[m.group(1)] = [int(v) for v in m.group(2).split(",")]
-    return {k: v[0] if len(v) == 1 else tuple(v) for k, v in values.items()}
-
-
-def read_ppm(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos : pos + 1].isspace():
-            pos += 1
-        if data[pos : pos + 1] == b"#":
-            pos = data.index(b"\n", pos)
-            continue
-        end = pos
-        while not data[end : end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    if fields[0] != b"P6" or int(fields[3]) != 255:
-        raise SystemExit(f"{path}: not an 8-bit binary PPM")
-    width, height = int(fields[1]), int(fields[2])
-    return width, height, data[pos + 1 :]
-
-
-class Screen:
-    def __init__(self, path):
-        self.width, self.height, self.pixels = read_ppm(path)
-
-    def at(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.pixels[i : i + 3])
-
-    def near(self, x, y, rgb):
-        return all(abs(a - b) <= TOLERANCE for a, b in zip(self.at(x, y), rgb))
 
 
 def kind(s, L):
@@ -96,19 +53,8 @@ def lives(s, L):
 
 
 def main():
-    L = layout()
-    if len(sys.argv) == 2 and sys.argv[1] == "layout":
-        for name, value in sorted(L.items()):
-            text = " ".join(map(str, value)) if isinstance(value, tuple) else value
-            print(f'CATCH_{name}="{text}"')
-        return
-    if len(sys.argv) != 3:
-        raise SystemExit(__doc__)
-    s = Screen(sys.argv[2])
     readers = {"kind": kind, "paddle": paddle, "pips": pips, "lives": lives}
-    if sys.argv[1] not in readers:
-        raise SystemExit(__doc__)
-    print(readers[sys.argv[1]](s, L))
+    run(__doc__, layout(LAYOUT_FILE, "CATCH"), "CATCH", readers, sys.argv)
 
 
 if __name__ == "__main__":

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # A game maker's build: the engine installed with `cmake --install` (header,
-# one static library, the CMake package files), then Catch and pimorakuDX
-# each configured and built outside this tree with find_package(Zemlo) and
-# the same toolchain file, and each played under Wine by its end-to-end
-# test (Catch's whole run; pimorakuDX's title-end scenario, with DATA/ and
-# MUSIC/ copied beside it); hello_c, a C program compiled by the C
+# one static library, the CMake package files), then Catch, Dodge and
+# pimorakuDX each configured and built outside this tree with
+# find_package(Zemlo) and the same toolchain file, and each played under
+# Wine by its end-to-end test (Catch's and Dodge's whole runs; pimorakuDX's
+# title-end scenario, with DATA/ and MUSIC/ copied beside it); hello_c, a C program compiled by the C
 # compiler, built the same way and run under Wine to its "ok"; and every
 # function of the installed header defined under its C name.
 # Arguments: the source folder, the product build folder, its toolchain
@@ -46,13 +46,15 @@ build() {
     cmake --build "$work/$1" >>"$work/$1.log" 2>&1 || fail "building $1: $(tail -15 "$work/$1.log")"
 }
 build catch "$SRC/examples/catch"
+build dodge "$SRC/examples/dodge"
 build game "$SRC/game"
 build hello_c "$SRC/examples/hello_c"
 [ -f "$work/catch/ZemloCatch.exe" ] || fail "no ZemloCatch.exe"
+[ -f "$work/dodge/ZemloDodge.exe" ] || fail "no ZemloDodge.exe"
 [ -f "$work/game/pimorakuDX.exe" ] || fail "no pimorakuDX.exe"
 [ -f "$work/hello_c/hello_c.exe" ] || fail "no hello_c.exe"
 # The programs come from the installed files only: no include of the tree.
-for p in catch hello_c; do
+for p in catch dodge hello_c; do
   ! grep -q -- "-I$SRC/engine" "$work/$p/build.ninja" || fail "$p sees the engine's tree"
 done
 # hello.c went through the C compiler, not the C++ one.
@@ -62,7 +64,8 @@ grep -q 'C_COMPILER__hello_c' "$work/hello_c/build.ninja" || fail "hello.c was n
 grep -q 'hello_c: ok' "$work/hello_c.out" || fail "hello_c did not say ok: $(tail -5 "$work/hello_c.out")"
 
 bash "$SRC/tests/examples/check_catch_x11.sh" "$work/catch" "$WINE_RUN" || fail "Catch from the package"
+bash "$SRC/tests/examples/check_dodge_x11.sh" "$work/dodge" "$WINE_RUN" || fail "Dodge from the package"
 cp -r "$BUILD/bin/DATA" "$BUILD/bin/MUSIC" "$work/game/"
 bash "$SRC/tests/game/check_game_x11.sh" "$work/game" "$WINE_RUN" title-end ||
   fail "pimorakuDX from the package"
-echo "installed package: Catch, pimorakuDX and the C program hello_c built outside the tree and run"
+echo "installed package: Catch, Dodge, pimorakuDX and the C program hello_c built outside the tree and run"
