@@ -25,7 +25,6 @@
 #include "dodge_layout.h"
 #include "dodge_scores.h"
 #include "zemlo.h"
-#include "shapes_stand_in.h" /* until zemlo.h has the shape calls */
 
 enum { QUIT = -1, TEXT_EDGE_AA = ZEMLO_FONT_EDGE | ZEMLO_FONT_ANTIALIAS, ROCKS_MAX = 8 };
 
