@@ -325,7 +325,11 @@ TEST_CASE("a wipe through a blend graph made from values equals the software ren
         CAPTURE(diff.got);
         CAPTURE(diff.want);
         CHECK(diff.most <= CHART_TOLERANCE);
-        if (s.border > 0) CHECK(Compare(after, before).most > CHART_TOLERANCE);
+        /* Something drawn, or nothing at all above the largest value (248). */
+        if (s.border > 248)
+          CHECK(Compare(after, before).most == 0);
+        else if (s.border > 0)
+          CHECK(Compare(after, before).most > CHART_TOLERANCE);
         if (diff.most > worst) worst = diff.most;
         compared++;
       }
