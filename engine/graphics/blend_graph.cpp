@@ -46,6 +46,11 @@ static int Blend_MakeTexture(GraphRecord *blend, const uint8_t *values) {
     RemoveGraph(texture, 0);
     return 0;
   }
+  /* The device reads one blend texture: a graph cut into several is refused. */
+  if (t->PieceCount != 1) {
+    RemoveGraph(texture, 0);
+    return WriteLog("ブレンド用グラフィックがテクスチャの最大サイズを越えています\n");
+  }
   blend->BlendTexture = texture;
   return 0;
 }

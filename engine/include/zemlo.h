@@ -337,8 +337,9 @@ int MakeBlankGraph(int width, int height);
 int MakeGraphFromPixels(int width, int height, const unsigned int *pixels, int alphaFlag);
 /* A blend graph for SetDrawBlendGraph: width x height values 0-255 (1-4096
  * each), row by row; from an image file (as LoadImageFile reads it) its
- * pixels' brightness, so a grey image gives its greys. A blend graph is
- * not drawn itself and is no draw target. Graph handle, or -1. */
+ * pixels' brightness, so a grey image gives its greys. Where Direct3D
+ * draws, it must fit in one texture of the device (-1 otherwise). A blend
+ * graph is not drawn itself and is no draw target. Graph handle, or -1. */
 int LoadBlendGraph(const char *path);
 int MakeBlendGraphFromPixels(int width, int height, const unsigned char *values);
 /* A graph showing the width x height rectangle at (x, y) of another graph,

@@ -178,6 +178,13 @@ TEST_CASE("a blend graph reaches the device as its values' texture; deleted, it 
   CHECK(DrawImage(4, 4, image, 0) == 0);
 }
 
+TEST_CASE("a blend graph larger than one texture is refused where Direct3D draws") {
+  D3DEngine e(64);
+  std::vector<unsigned char> values(100 * 40, 128);
+  CHECK(MakeBlendGraphFromPixels(100, 40, values.data()) == -1);
+  CHECK(MakeBlendGraphFromPixels(64, 40, values.data()) >= 0);
+}
+
 TEST_CASE("render states follow the draw state and the image's alpha") {
   D3DEngine e;
   TestPicture opaque = Pattern(32, 32, false), alpha = Pattern(32, 32, true);

@@ -391,3 +391,33 @@ TEST_CASE("bytes in memory that are no image, or an image cut short, give -1 and
     CHECK(lines.back() == "T:メモリ上のグラフィックファイルのロードに失敗しました");
   }
 }
+
+TEST_CASE("a blend graph from an image file holds its pixels' brightness, greys as they are") {
+  GraphFixture fx(16, "load-blend");
+  FileLayerFixture files("load-blend-files");
+  const std::vector<uint32_t> pixels = {0x000000, 0x404040, 0x808080, 0xFFFFFF,
+                                        0xFF0000, 0x00FF00, 0x0000FF, 0x123456};
+  /* Brightness: (77 red + 150 green + 29 blue) / 256, rounded. */
+  const uint32_t want[8] = {0, 64, 128, 255, 77, 149, 29, 46};
+  WriteFileBytes(files.Path("wipe.png"), MakeTestPng(4, 2, pixels));
+  WriteFileBytes(files.Path("wipe.bmp"), MakeTestBmp(4, 2, pixels));
+  for (const char *name : {"wipe.png", "wipe.bmp"}) {
+    CAPTURE(name);
+    const int32_t h = Graph_LoadBlend(name);
+    REQUIRE(h >= 0);
+    const GraphRecord *g = GetGraphRecord(h);
+    CHECK((g->Width == 4 && g->Height == 2 && g->Kind.MonoFlag == 1));
+    /* Software mode: no texture copy. */
+    CHECK(g->BlendTexture == 0);
+    MEMIMG view;
+    const MEMIMG *m = GraphMemImg(h, &view);
+    REQUIRE(m != nullptr);
+    CHECK(m->PixelType == MEMIMG_MONO8);
+    for (int i = 0; i < 8; i++) {
+      CAPTURE(i);
+      CHECK(MemImgPixel(m, i % 4, i / 4) == want[i]);
+    }
+  }
+  CHECK(Graph_LoadBlend("missing.png") == -1);
+  CHECK(CountOpenInputFiles() == 0);
+}
