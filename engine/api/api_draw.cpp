@@ -48,6 +48,17 @@ int DrawPartialImage(int x, int y, int srcX, int srcY, int width, int height, in
   return Api_Leave(r, __func__);
 }
 
+int DrawPartialStretchedImage(int x1, int y1, int x2, int y2, int srcX, int srcY, int srcWidth,
+                              int srcHeight, int graphHandle, int transparencyFlag) {
+  EnterApiLock();
+  int r = -1;
+  if (Api_EngineRunning() && Api_CornersOk(x1, y1, x2, y2) &&
+      Api_CornersOk(srcX, srcY, srcWidth, srcHeight))
+    r = DrawImagePartStretched(x1, y1, x2, y2, srcX, srcY, srcWidth, srcHeight, graphHandle,
+                               transparencyFlag);
+  return Api_Leave(r, __func__);
+}
+
 int DrawFourCornerImage(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
                         int graphHandle, int transparencyFlag) {
   EnterApiLock();

@@ -1,6 +1,6 @@
 /*
  * api_draw_state.cpp - the public draw state: blend mode, bright colour,
- * draw area, filter and the transparent colour of new graphs.
+ * blend graph, draw area, filter and the transparent colour of new graphs.
  */
 #include "../core/apilock.h"
 #include "../graphics/draw.h"
@@ -30,6 +30,14 @@ int GetDrawBlendMode(int *mode, int *value) {
 int SetDrawBright(int red, int green, int blue) {
   EnterApiLock();
   int r = Api_EngineRunning() ? SetTintRgb(red, green, blue) : -1;
+  return Api_Leave(r, __func__);
+}
+
+int SetDrawBlendGraph(int graphHandle, int borderValue, int borderRange) {
+  EnterApiLock();
+  int r = -1;
+  if (Api_EngineRunning() && Api_ChannelOk(borderValue) && Api_ChannelOk(borderRange))
+    r = Graph_SetBlend(graphHandle, borderValue, borderRange);
   return Api_Leave(r, __func__);
 }
 

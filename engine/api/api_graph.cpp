@@ -1,6 +1,7 @@
 /*
- * api_graph.cpp - public graphs: loading, making, deriving, deleting,
- * measuring and capturing, and the game's restore callback.
+ * api_graph.cpp - public graphs: loading, making (blend graphs too), deriving, deleting,
+ * measuring, capturing and saving as PNG files, and the game's restore
+ * callback.
  */
 #include "../core/apilock.h"
 #include "../graphics/graph.h"
@@ -10,6 +11,12 @@
 int LoadImageFile(const char *path, int flag) {
   EnterApiLock();
   int r = path ? LoadImageToGraph(path, flag) : -1;
+  return Api_Leave(r, __func__);
+}
+
+int LoadImageFromMemory(const void *fileImage, int size, int flag) {
+  EnterApiLock();
+  int r = Api_BytesOk(fileImage, size) ? Graph_LoadFromMemory(fileImage, size, flag) : -1;
   return Api_Leave(r, __func__);
 }
 
@@ -25,6 +32,20 @@ int MakeGraphFromPixels(int width, int height, const unsigned int *pixels, int a
   int r = -1;
   if (Api_EngineRunning() && pixels && Api_GraphSideOk(width, height))
     r = Graph_MakeFromPixels(width, height, pixels, alphaFlag);
+  return Api_Leave(r, __func__);
+}
+
+int LoadBlendGraph(const char *path) {
+  EnterApiLock();
+  int r = Api_EngineRunning() && path ? Graph_LoadBlend(path) : -1;
+  return Api_Leave(r, __func__);
+}
+
+int MakeBlendGraphFromPixels(int width, int height, const unsigned char *values) {
+  EnterApiLock();
+  int r = -1;
+  if (Api_EngineRunning() && values && Api_GraphSideOk(width, height))
+    r = Graph_MakeBlend(width, height, values);
   return Api_Leave(r, __func__);
 }
 
@@ -57,6 +78,12 @@ int GetGraphSize(int graphHandle, int *width, int *height) {
 int CaptureToGraph(int x, int y, int graphHandle) {
   EnterApiLock();
   int r = Api_EngineRunning() && Api_PointOk(x, y) ? Graph_CaptureTarget(x, y, graphHandle) : -1;
+  return Api_Leave(r, __func__);
+}
+
+int SaveGraphToPng(int graphHandle, const char *path) {
+  EnterApiLock();
+  int r = Api_EngineRunning() && path ? Graph_SaveToPng(graphHandle, path) : -1;
   return Api_Leave(r, __func__);
 }
 

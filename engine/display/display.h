@@ -265,6 +265,17 @@ void Display_ForgetTarget(void);
 int ClearDisplayTarget(void);
 int WaitVerticalBlanks(int count);
 int ReadScreenToPrimaryMemImg(void);
+/* Hands the top-left width x height pixels of a screen (DRAW_TARGET_BACK or
+ * DRAW_TARGET_FRONT) to fn as the display keeps them: the MEMIMG screens of
+ * software mode (the front one read from the window first), the back
+ * surface, or the surface the front screen is drawn on (in a window, the
+ * window's part of the desktop), locked for the call; 8-bit layouts come
+ * with the palette as their colour table. fn's result, or -1 (logged) when
+ * the screen cannot be read. */
+typedef int (*DisplayPixelsFn)(void *context, const void *pixels, int32_t pitch,
+                               const ColorFormat *format);
+int Display_ReadScreen(int32_t screen, int32_t width, int32_t height, DisplayPixelsFn fn,
+                       void *context);
 int ShowPrimaryMemImgRect(const RectInt *rect);
 
 /* ---- Direct3D drawing for the layers above ------------------------------ */

@@ -10,6 +10,8 @@
  * texture, GDI straight into the texture, and GDI into a work texture that
  * the device loads. The textures are the caller's (a graph's pieces); the
  * caller sets each one's colour key again once its pixels changed.
+ *
+ * A screen's own pixels are also handed out whole, for a screenshot.
  */
 #include <string.h>
 
@@ -255,4 +257,42 @@ int Display_ReadTargetIntoTextures(DisplayReadBack *rb) {
     }
   *remembered = -1;
   return -1;
+}
+
+/* ---- a screen's pixels, for a screenshot -------------------------------- */
+
+int Display_ReadScreen(int32_t screen, int32_t width, int32_t height, DisplayPixelsFn fn,
+                       void *context) {
+  const DisplayStateRecord *d = &DisplayState;
+  if (d->ScreenIsMemImg) {
+    if (screen == DRAW_TARGET_FRONT) ReadScreenToPrimaryMemImg();
+    const MEMIMG *m = screen == DRAW_TARGET_FRONT ? &d->PrimaryMemImg : &d->BackMemImg;
+    if (m->InitMark != MEMIMG_INIT_MARK || m->Width < width || m->Height < height)
+      return WriteLog("画面のイメージがありません\n");
+    return fn(context, m->Pixels, m->Pitch, m->Format);
+  }
+  void *surface = d->BackSurface;
+  RectInt rect = {0, 0, width, height};
+  if (screen == DRAW_TARGET_FRONT) {
+    surface = d->UseTempPrimary ? d->TempPrimarySurface : d->PrimarySurface;
+    if (surface == d->PrimarySurface && WindowModeFlag) {
+      /* The window's part of the desktop. */
+      const int *client = WindowState.ClientRect;
+      rect = {client[0], client[1], client[0] + width, client[1] + height};
+    }
+  }
+  void *pixels;
+  int32_t pitch;
+  if (!surface || DispSurf_Lock(surface, &rect, 0, &pixels, &pitch) != 0)
+    return WriteLog("画面のロックに失敗しました\n");
+  ColorFormat format = d->ScreenFormat;
+  if (format.ColorBitDepth == 8)
+    for (int i = 0; i < COLOR_TABLE_SIZE; i++) {
+      const uint8_t *e = d->PaletteEntries[i];
+      format.ColorTable[i][0] = e[2], format.ColorTable[i][1] = e[1];
+      format.ColorTable[i][2] = e[0], format.ColorTable[i][3] = 0;
+    }
+  const int r = fn(context, pixels, pitch, &format);
+  DispSurf_Unlock(surface, &rect);
+  return r;
 }

@@ -66,7 +66,7 @@ void Draw_InvertBox(const RectInt *bounds) {
 }
 
 struct DrawTextured {
-  int Kind; /* 0 plain, 1 stretched, 2 four corners */
+  int Kind; /* 0 plain, 1 stretched, 2 four corners, 3 stretched on float corners */
   float X[4], Y[4];
   int Trans;
 };
@@ -80,7 +80,9 @@ static int Draw_TexturedOnce(const GraphRecord *g, const DrawTextured *d) {
     case 0:
       return DrawTextureGraph(d->X[0], d->Y[0], &graph, d->Trans, 1, &c);
     case 1:
-      return DrawTextureGraphStretched(d->X[0], d->Y[0], d->X[1], d->Y[1], &graph, d->Trans, 1, &c);
+    case 3:
+      return DrawTextureGraphStretched(d->X[0], d->Y[0], d->X[1], d->Y[1], &graph, d->Trans,
+                                       d->Kind == 1, &c);
     default:
       return DrawTextureGraphFourCorners(d->X, d->Y, &graph, d->Trans, &c);
   }
@@ -178,6 +180,7 @@ static int Draw_SelectDeviceTarget(int32_t target) {
   DisplayTargetStore store;
   memset(&store, 0, sizeof(store));
   GraphRecord *g = target >= 0 ? GetGraphRecord(target) : NULL;
+  if (g && g->Kind.MonoFlag) return -1; /* blend values are no picture to draw into */
   int d3d = -1;
   if (g && g->Kind.TexturedFlag) {
     /* A texture graph of one piece that can be drawn into. */
@@ -283,7 +286,8 @@ int Draw_ClearTarget(void) {
 static int Draw_Check(int32_t handle, GraphRecord **graph) {
   if (DrawState.AreaEmpty) return 0;
   GraphRecord *g = GetGraphRecord(handle);
-  if (!g) return -1;
+  /* A blend graph holds weights, not colours: it is never drawn itself. */
+  if (!g || g->Kind.MonoFlag) return -1;
   *graph = g;
   if (DrawState.BlendGraph != -1) {
     GraphRecord *b = GetGraphRecord(DrawState.BlendGraph);
@@ -366,36 +370,62 @@ int Draw_Image(int32_t x, int32_t y, int32_t handle, int trans) {
   return r;
 }
 
-int DrawImageStretched(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t handle, int trans) {
-  GraphRecord *g;
-  MEMIMG blendView, view;
-  int go = Draw_Check(handle, &g);
-  if (go <= 0) return go;
+/* The software renderer's stretch of a 2D graph, or of its part src (null:
+ * all of it), over rect; the blend image is read at the same source
+ * positions. */
+static int Draw_StretchedSoftware(const GraphRecord *g, RectInt rect, const RectInt *src, int trans,
+                                  const RectInt *bounds) {
+  MEMIMG blendView, view, sourcePart, blendPart;
   const MEMIMG *blend = Draw_BlendImage(&blendView);
-  RectInt bounds = {x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1};
-  Draw_Begin();
-  if (g->Kind.TexturedFlag) {
-    const DrawTextured d = {1, {(float)x1, (float)x2}, {(float)y1, (float)y2}, trans};
-    int r = Draw_Textured(g, &d, &bounds);
-    Draw_End(&bounds);
-    return r;
-  }
-  int r = -1;
   MEMIMG *source = NULL, *dest = NULL;
-  RectInt rect = {x1, y1, x2, y2};
   DrawParams params;
   int bracket = 0;
-  const int where = Draw_Destination(g, &view, &bounds, &source, &dest, &params, &bracket);
-  if (where == 1) r = 0;
-  if (where == 0) {
-    rect.Left -= SurfaceDraw.Origin.Left * bracket, rect.Right -= SurfaceDraw.Origin.Left * bracket;
-    rect.Top -= SurfaceDraw.Origin.Top * bracket, rect.Bottom -= SurfaceDraw.Origin.Top * bracket;
-    PaintMemImgScaled(dest, source, &rect, trans, blend, &params);
-    if (bracket) EndSurfaceSoftwareDraw();
-    r = 0;
+  const int where = Draw_Destination(g, &view, bounds, &source, &dest, &params, &bracket);
+  if (where != 0) return where == 1 ? 0 : -1;
+  rect.Left -= SurfaceDraw.Origin.Left * bracket, rect.Right -= SurfaceDraw.Origin.Left * bracket;
+  rect.Top -= SurfaceDraw.Origin.Top * bracket, rect.Bottom -= SurfaceDraw.Origin.Top * bracket;
+  if (src) {
+    const int32_t w = src->Right - src->Left, h = src->Bottom - src->Top;
+    source = ViewMemImg(&sourcePart, source, src->Left, src->Top, w, h);
+    if (blend) blend = ViewMemImg(&blendPart, blend, src->Left, src->Top, w, h);
+  }
+  PaintMemImgScaled(dest, source, &rect, trans, blend, &params);
+  if (bracket) EndSurfaceSoftwareDraw();
+  return 0;
+}
+
+/* The graph, or its part src (null: all of it), stretched over (x1, y1) -
+ * (x2, y2). A texture part is drawn as the whole graph on the float corners
+ * that put the part exactly on the rectangle; the caller has narrowed the
+ * draw area to the rectangle, which cuts the rest away. */
+static int Draw_Stretched(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const RectInt *src,
+                          int32_t handle, int trans) {
+  GraphRecord *g;
+  int go = Draw_Check(handle, &g);
+  if (go <= 0) return go;
+  RectInt bounds = {x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1};
+  Draw_Begin();
+  int r;
+  if (g->Kind.TexturedFlag) {
+    DrawTextured d = {1, {(float)x1, (float)x2}, {(float)y1, (float)y2}, trans};
+    if (src) {
+      const double sx = (double)(x2 - x1) / (src->Right - src->Left);
+      const double sy = (double)(y2 - y1) / (src->Bottom - src->Top);
+      d.Kind = 3;
+      d.X[0] = (float)(x1 - src->Left * sx), d.X[1] = (float)(x1 + (g->Width - src->Left) * sx);
+      d.Y[0] = (float)(y1 - src->Top * sy), d.Y[1] = (float)(y1 + (g->Height - src->Top) * sy);
+    }
+    r = Draw_Textured(g, &d, &bounds);
+  } else {
+    const RectInt rect = {x1, y1, x2, y2};
+    r = Draw_StretchedSoftware(g, rect, src, trans, &bounds);
   }
   Draw_End(&bounds);
   return r;
+}
+
+int DrawImageStretched(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t handle, int trans) {
+  return Draw_Stretched(x1, y1, x2, y2, NULL, handle, trans);
 }
 
 int DrawImageMirrored(int32_t x, int32_t y, int32_t handle, int trans) {
@@ -507,17 +537,19 @@ int DrawImagePartStretched(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32
                            int32_t srcY, int32_t srcWidth, int32_t srcHeight, int32_t handle,
                            int trans) {
   GraphRecord *g = GetGraphRecord(handle);
-  if (!g || srcWidth == 0 || srcHeight == 0) return -1;
+  if (!g) return -1;
+  /* The part lies inside the graph, written so that nothing overflows. */
+  if (srcWidth <= 0 || srcHeight <= 0 || srcX < 0 || srcY < 0 || srcX > g->Width - srcWidth ||
+      srcY > g->Height - srcHeight)
+    return -1;
   RectInt part;
   const RectInt cover = {x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1,
                          y1 < y2 ? y2 : y1};
   if (!Draw_NarrowArea(cover, &part)) return 0;
   const RectInt saved = DrawState.RequestedArea;
   SetClipArea(part.Left, part.Top, part.Right, part.Bottom);
-  const double sx = (double)(x2 - x1) / srcWidth, sy = (double)(y2 - y1) / srcHeight;
-  const int32_t left = x1 - (int32_t)(srcX * sx), top = y1 - (int32_t)(srcY * sy);
-  const int32_t right = left + (int32_t)(g->Width * sx), bottom = top + (int32_t)(g->Height * sy);
-  int r = DrawImageStretched(left, top, right, bottom, handle, trans);
+  const RectInt src = {srcX, srcY, srcX + srcWidth, srcY + srcHeight};
+  int r = Draw_Stretched(x1, y1, x2, y2, &src, handle, trans);
   SetClipArea(saved.Left, saved.Top, saved.Right, saved.Bottom);
   return r;
 }

@@ -34,6 +34,11 @@ int Draw_Direct3D(void);
 void Draw_D3DContext(D3DDrawContext *c);
 void Draw_Begin(void);
 void Draw_End(const RectInt *bounds);
+/* The part (srcX, srcY, srcWidth x srcHeight) of the graph stretched over
+ * (x1, y1)-(x2, y2), mirrored when x2 < x1 or y2 < y1: the part lands on the
+ * rectangle exactly, nothing of the graph around it is drawn. -1 unless the
+ * part lies inside the graph with both sizes above 0; 0 without drawing for
+ * an empty rectangle. */
 int DrawImagePartStretched(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t srcX,
                            int32_t srcY, int32_t srcWidth, int32_t srcHeight, int32_t handle,
                            int trans);

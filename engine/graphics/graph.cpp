@@ -42,9 +42,11 @@ static int Graph_Direct3DAvailable(void) {
          !DisplayView.SoftwareRenderMode;
 }
 
-/* The blend graph's first texture piece goes to the device. */
+/* The blend graph's first texture piece goes to the device: a blend graph
+ * made for it passes its texture copy. */
 static void Graph_PassBlendGraph(int32_t handle, int32_t value1, int32_t value2) {
   GraphRecord *b = handle != -1 ? GetGraphRecord(handle) : NULL;
+  if (b && b->Kind.MonoFlag) b = GetGraphRecord(b->BlendTexture);
   TexturePiece *p =
       b && b->Kind.TexturedFlag && b->PieceCount > 0 ? GetTexturePiece(b->PieceHandles[0]) : NULL;
   if (p) {
@@ -165,6 +167,7 @@ void Graph_DefaultOptions(GraphMakeOptions *o) {
   o->DrawTarget = m->DrawTargetMode;
   o->SystemMemory = m->SystemMemoryMode;
   o->AlphaTest = m->AlphaTestDefault;
+  o->Mono = 0;
 }
 
 static void Graph_SetKind(GraphRecord *g, int textureWanted, int alpha, int palette,
@@ -193,6 +196,13 @@ static void Graph_SetKind(GraphRecord *g, int textureWanted, int alpha, int pale
                                                                         : targetBits);
     k->SysMemoryFlag = (uint8_t)o->SystemMemory;
     k->PaletteFlag = (uint8_t)(palette ? 1 : 0);
+  }
+  if (o->Mono) {
+    /* Blend values, read by the software renderer: never a texture. */
+    k->TexturedFlag = k->AlphaChFlag = k->DrawValid = k->AlphaTestFlag = k->PaletteFlag = 0;
+    k->SysMemoryFlag = 1;
+    k->ColorBitDepth = 8;
+    k->MonoFlag = 1;
   }
 }
 
@@ -279,7 +289,8 @@ int32_t CreateGraphForImage(const GraphImage *image, const GraphImage *alpha, in
 
 int32_t DeriveGraph(int32_t x, int32_t y, int32_t width, int32_t height, int32_t parent) {
   GraphRecord *p = GetGraphRecord(parent);
-  if (!p) return -1;
+  /* A blend graph's values go to Direct3D whole, through its own texture. */
+  if (!p || p->Kind.MonoFlag) return -1;
   /* A rectangle that starts outside the parent, or is empty, shows nothing
    * of it; refusing it keeps the piece inside the parent's pixels. */
   if (x < 0 || y < 0 || x >= p->Width || y >= p->Height || width <= 0 || height <= 0) return -1;
@@ -316,6 +327,8 @@ int RemoveGraph(int32_t handle, int logFlag) {
     for (int32_t i = 0; i < g->PieceCount; i++) DeleteSurface2D(g->PieceHandles[i]);
   }
   g->PieceCount = 0;
+  /* A blend graph's texture copy goes with it. */
+  if (g->BlendTexture && g->BlendTexture != handle) RemoveGraph(g->BlendTexture, 0);
   if (logFlag) WriteLogFormat("グラフィック %s の削除", g->FileName);
   if (g->NotifyFlag) *g->NotifyFlag = 1;
   return HandleTable_Remove(&GraphModule.Graphs, handle);

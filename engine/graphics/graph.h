@@ -34,7 +34,7 @@ struct SurfaceKind {
   uint8_t SysMemoryFlag;
   uint8_t AlphaTestFlag;
   uint8_t ColorBitDepth;
-  uint8_t Reserved;
+  uint8_t MonoFlag; /* one 8-bit channel in a software image: a blend graph */
   uint8_t PaletteFlag;
 };
 
@@ -51,6 +51,9 @@ struct GraphRecord {
   int32_t Width, Height;
   int32_t Movie; /* -1: none */
   int32_t ReloadPending;
+  /* A blend graph's copy of its values as the alpha of a texture graph,
+   * which Direct3D reads (0: none; blend_graph.cpp). */
+  int32_t BlendTexture;
 };
 
 struct SurfaceImage {
@@ -106,6 +109,7 @@ struct GraphMakeOptions {
   int DrawTarget;      /* made to be drawn into */
   int SystemMemory;    /* a 2D graph keeps its pixels in system memory */
   int AlphaTest;       /* the AlphaTestFlag of a graph that is no draw target */
+  int Mono;            /* one 8-bit channel in system memory (a blend graph) */
 };
 void Graph_DefaultOptions(GraphMakeOptions *options);
 int32_t Graph_AddEntry(int32_t width, int32_t height, int textureWanted, GraphRecord **record,
@@ -117,6 +121,9 @@ int32_t Graph_BuildFromImage(GraphImage *image, GraphImage *alpha, int textureWa
 
 /* Graphs. */
 int32_t LoadImageToGraph(const char *path, int noTexture);
+/* The same from a whole image file of size bytes in memory (the caller's,
+ * read during the call only). */
+int32_t Graph_LoadFromMemory(const void *data, int32_t size, int noTexture);
 int32_t AddGraphEntry(int32_t width, int32_t height, int textureWanted, GraphRecord **record,
                       int alpha, int palette);
 int32_t CreateGraph(int32_t width, int32_t height, int textureWanted, int alpha, int palette);
@@ -159,6 +166,18 @@ int32_t Graph_MakeFromPixels(int32_t width, int32_t height, const uint32_t *pixe
 int Graph_Delete(int32_t graph);
 /* Copies the draw target's pixels at (x, y) into the whole graph. */
 int Graph_CaptureTarget(int32_t x, int32_t y, int32_t graph);
+/* Blend graphs (blend_graph.cpp): weights 0-255 for the pixels of images
+ * drawn while one is set, from width x height values (rows of width) or
+ * from the brightness of an image file. Graph handle, or -1. */
+int32_t Graph_MakeBlend(int32_t width, int32_t height, const uint8_t *values);
+int32_t Graph_LoadBlend(const char *path);
+/* Sets a blend graph (-1: none) with its border value and range (limited to
+ * 0-255); -1 for a graph that is no blend graph. */
+int Graph_SetBlend(int32_t handle, int32_t border, int32_t range);
+/* Writes the graph, or the back or front screen, as a PNG file below the
+ * working folder (the save-data rules of File_SaveWholeFile): RGBA for a
+ * graph with an alpha channel, RGB otherwise. 0, or -1 (graph_save.cpp). */
+int32_t Graph_SaveToPng(int32_t handle, const char *path);
 /* The game's function called after graphs were reloaded (null: none). */
 void Graph_SetRestoreCallback(void (*callback)(void));
 int ReloadGraphsFromFiles(void);

@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "../core/log.h"
+#include "../file/byte_source.h"
 #include "../file/folder.h"
 #include "../file/input_file.h"
 #include "../window/window.h"
@@ -43,6 +44,26 @@ int32_t LoadImageToGraph(const char *path, int noTexture) {
   CloseInputFile(file);
   /* Not an image: this engine plays no movies, so the file is refused. */
   return WriteLogFormat("右記のグラフィックファイルのロードに失敗しました：%s \n", path);
+}
+
+/* A whole image file held in memory goes through the same decoders over a
+ * memory source. Its graph has no file to come back from: like the graphs
+ * made by code, its pixels are kept across a rebuild of the display. */
+int32_t Graph_LoadFromMemory(const void *data, int32_t size, int noTexture) {
+  WaitWhileInactive();
+  if (!data || size <= 0) return WriteLog("メモリ上のグラフィックファイルがありません\n");
+  MemorySource *m = OpenMemorySource(data, size);
+  if (!m) return WriteLog("メモリ上のグラフィックファイルを読むためのメモリの確保に失敗しました\n");
+  ByteSource source = {GetMemoryByteSourceOps(), m};
+  GraphImage image;
+  const int decoded = DecodeImageSource(&source, &image);
+  CloseMemorySource(m);
+  if (decoded < 0) return WriteLog("メモリ上のグラフィックファイルのロードに失敗しました\n");
+  const int32_t handle = BuildGraphFromImage(&image, NULL, !noTexture);
+  ReleaseGraphImage(&image);
+  if (handle < 0)
+    return WriteLog("メモリ上のグラフィックファイルの格納用グラフィック領域の作成に失敗しました\n");
+  return handle;
 }
 
 /* ---- reloading ----------------------------------------------------------- */

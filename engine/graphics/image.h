@@ -28,6 +28,12 @@ int DecodeBgra(const ByteSource *source, GraphImage *image);
 int DecodeTga(const ByteSource *source, GraphImage *image);
 int DecodeDds(const ByteSource *source, GraphImage *image);
 
+/* Writes width x height pixels 0xAARRGGBB (rows of width, top first) as an
+ * 8-bit RGB PNG, RGBA with alpha, into a block of tracked memory that the
+ * caller frees: 0, or -1 with a log line and no block. */
+int EncodePng(const uint32_t *pixels, int32_t width, int32_t height, int alpha,
+              unsigned char **bytes, int32_t *size);
+
 /* Header-only versions: fill Format, Width and Height (and Pitch), never
  * Pixels. Same results as the decoders for what they can tell from the
  * headers. */

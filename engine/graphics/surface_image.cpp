@@ -107,6 +107,15 @@ int32_t DropSurfaceImage(int32_t handle) {
 
 static int SurfImg_CreateSoftware(SurfaceImage *s) {
   const SurfaceKind *k = &s->Kind;
+  if (k->MonoFlag) {
+    /* Blend values: one byte a pixel, no key, starting at 0. */
+    s->FormatIndex = SURFIMG_FORMAT_SOFTWARE_MAX - 3;
+    memset(&s->Image, 0, sizeof(s->Image));
+    if (SetUpMemImg(&s->Image, s->Width, s->Height, -1, 0, MEMIMG_MONO8, 0, 0, 0) < 0)
+      return WriteLog("メモリイメージの作成に失敗しました\n");
+    FillMemImg(&s->Image, NULL, 0);
+    return 0;
+  }
   int is16 = k->ColorBitDepth == 16;
   int32_t type = is16 ? MEMIMG_RGB16 : MEMIMG_RGB32;
   s->FormatIndex = SURFIMG_FORMAT_SOFTWARE_MAX - (k->AlphaChFlag ? 0 : 1) - (is16 ? 2 : 0);

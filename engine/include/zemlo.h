@@ -294,6 +294,19 @@ int GetDrawBlendMode(int *mode, int *value);
 /* Bright colour that multiplies drawn images, boxes and text (255, 255, 255
  * leaves them as they are; each limited to 0-255); 0. */
 int SetDrawBright(int red, int green, int blue);
+/* A blend graph (from LoadBlendGraph or MakeBlendGraphFromPixels) that
+ * weighs every image drawn after the call, pixel by pixel, by the blend
+ * graph's value there (its top-left on the image's top-left) against
+ * borderValue: with borderRange 0 a pixel whose value lies above the
+ * border is drawn whole and one below it not at all; a larger range
+ * spreads that edge over about borderRange + 1 values. borderValue 0
+ * draws the images whole, 255 almost nothing: stepping it from 0 to 255
+ * wipes an image away, lowest values first. The blend graph must be at
+ * least as large as each image drawn (those drawing calls give -1
+ * otherwise); boxes and pixels are not weighed. -1 as graphHandle
+ * sets none. Both values 0-255. 0, or -1 (also for a graph that is no
+ * blend graph). */
+int SetDrawBlendGraph(int graphHandle, int borderValue, int borderRange);
 /* Clip rectangle for all drawing, in pixels of the draw target (limited to
  * the target; reversed corners are ordered); 0. */
 int SetDrawArea(int left, int top, int right, int bottom);
@@ -312,6 +325,9 @@ int SetTransparentColor(int red, int green, int blue);
 /* Loads a BMP, JPEG, PNG, TGA, DDS or BGRA image (through archives, as
  * OpenFileToRead); flag 1 keeps it out of textures. Graph handle, or -1. */
 int LoadImageFile(const char *path, int flag);
+/* The same from a whole image file of size bytes in memory (read during
+ * the call only; the bytes stay the caller's). Graph handle, or -1. */
+int LoadImageFromMemory(const void *fileImage, int size, int flag);
 /* A width x height graph (1-4096 each) that can be a draw target
  * (SetDrawTarget); starts black. Graph handle, or -1. */
 int MakeBlankGraph(int width, int height);
@@ -319,6 +335,13 @@ int MakeBlankGraph(int width, int height);
  * width x height of them; with alphaFlag the alpha bytes are kept, else
  * dropped. Graph handle, or -1. */
 int MakeGraphFromPixels(int width, int height, const unsigned int *pixels, int alphaFlag);
+/* A blend graph for SetDrawBlendGraph: width x height values 0-255 (1-4096
+ * each), row by row; from an image file (as LoadImageFile reads it) its
+ * pixels' brightness, so a grey image gives its greys. Where Direct3D
+ * draws, it must fit in one texture of the device (-1 otherwise). A blend
+ * graph is not drawn itself and is no draw target. Graph handle, or -1. */
+int LoadBlendGraph(const char *path);
+int MakeBlendGraphFromPixels(int width, int height, const unsigned char *values);
 /* A graph showing the width x height rectangle at (x, y) of another graph,
  * sharing its pixels; the rectangle is cut to the parent. Handle, or -1. */
 int MakeDerivedGraph(int x, int y, int width, int height, int parentGraph);
@@ -331,6 +354,12 @@ int GetGraphSize(int graphHandle, int *width, int *height);
 /* Copies the graph-sized rectangle at (x, y) of the current draw target into
  * the graph, which must not be the target; 0, or -1. */
 int CaptureToGraph(int x, int y, int graphHandle);
+/* Writes a graph, ZEMLO_BACK_SCREEN or ZEMLO_FRONT_SCREEN (a screenshot)
+ * as a PNG file: 8-bit RGB, RGBA for a graph with alpha. The path follows
+ * SaveFileData's rules (below the working folder; the old file stays whole
+ * when the write fails). Drawing not yet shown is in the picture; the
+ * front screen in a window must lie on the desktop. 0, or -1. */
+int SaveGraphToPng(int graphHandle, const char *path);
 /* callback (null: none) is called after the display lost its surfaces and
  * the graphs loaded from files were read again: graphs made by code that
  * live in display memory (MakeBlankGraph in hardware mode) may have lost
@@ -352,6 +381,12 @@ int DrawMirroredImage(int x, int y, int graphHandle, int transparencyFlag);
  * negative size). */
 int DrawPartialImage(int x, int y, int srcX, int srcY, int width, int height, int graphHandle,
                      int transparencyFlag);
+/* The srcWidth x srcHeight rectangle at (srcX, srcY) of the graph
+ * stretched over (x1, y1)-(x2, y2); x2 < x1 or y2 < y1 mirror it. The
+ * rectangle must lie inside the graph with both sizes above 0, else -1;
+ * (x1, y1)-(x2, y2) without width or height draws nothing (0). 0, or -1. */
+int DrawPartialStretchedImage(int x1, int y1, int x2, int y2, int srcX, int srcY, int srcWidth,
+                              int srcHeight, int graphHandle, int transparencyFlag);
 /* The graph mapped onto four corners: (x1, y1) gets its top-left pixel,
  * then top-right, bottom-right and bottom-left; 0, or -1. */
 int DrawFourCornerImage(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,

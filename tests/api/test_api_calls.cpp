@@ -36,7 +36,7 @@ const int SKIP = INT_MIN + 2;   /* not called in this phase (it would end or sta
 
 /* Handles of each kind: valid ones, and ones that were valid once. */
 struct Handles {
-  int graph = -1, deletedGraph = -1, target = -1;
+  int graph = -1, deletedGraph = -1, target = -1, blend = -1;
   int font = -1, deletedFont = -1;
   int file = -1, closedFile = -1;
   unsigned int pixels[64];
@@ -49,6 +49,21 @@ const int WRONG_MUSIC = (8 << 27) | (3 << 16) | 9;
 const int WRONG_FONT = 0x2000 << 16 | 39;
 const int WRONG_FILE = (3 << 27) | 511;
 const int FAR = (1 << 24) + 1; /* beyond the drawing coordinates' range */
+
+/* A whole 2 x 2 BMP file of 24 bits, as a game would hold one in memory. */
+const std::string &TinyBmp(void) {
+  static const std::string bytes = [] {
+    const unsigned char header[54] = {
+        'B', 'M', 70, 0, 0, 0, 0, 0, 0,  0, 54, 0, 0, 0, /* file header: size, pixels at 54 */
+        40,  0,   0,  0, 2, 0, 0, 0, 2,  0, 0,  0,       /* 2 x 2 */
+        1,   0,   24, 0, 0, 0, 0, 0, 16, 0, 0,  0,       /* 24 bits, 16 bytes of rows */
+        0,   0,   0,  0, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0, 0, 0};
+    std::string b((const char *)header, sizeof(header));
+    b += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00\xFF\x00\x00\xFF\xFF\xFF\x00\x00", 16);
+    return b;
+  }();
+  return bytes;
+}
 
 struct Row {
   const char *function;
@@ -158,6 +173,23 @@ std::vector<Row> Table() {
        -1},
       {"LoadImageFile", "missing file", [](Handles &) { return LoadImageFile("no-such.bmp", 0); },
        -1, -1, -1},
+      {"LoadImageFromMemory", "null image",
+       [](Handles &) { return LoadImageFromMemory(nullptr, 64, 0); }, -1, -1, -1},
+      {"LoadImageFromMemory", "size 0",
+       [](Handles &) { return LoadImageFromMemory(TinyBmp().data(), 0, 0); }, -1, -1, -1},
+      {"LoadImageFromMemory", "negative size",
+       [](Handles &) { return LoadImageFromMemory(TinyBmp().data(), -70, 0); }, -1, -1, -1},
+      {"LoadImageFromMemory", "no image",
+       [](Handles &) { return LoadImageFromMemory("not a picture at all", 20, 0); }, -1, -1, -1},
+      {"LoadImageFromMemory", "cut short",
+       [](Handles &) { return LoadImageFromMemory(TinyBmp().data(), 60, 0); }, -1, -1, -1},
+      {"LoadImageFromMemory", "valid",
+       [](Handles &) {
+         int g = LoadImageFromMemory(TinyBmp().data(), (int)TinyBmp().size(), 0), w = 0, hh = 0;
+         int r = GetGraphSize(g, &w, &hh) == 0 && w == 2 && hh == 2 ? 0 : -1;
+         return g >= 0 && DeleteGraph(g) == 0 ? r : -1;
+       },
+       -1, 0, -1},
       {"DrawImage", "deleted graph", [](Handles &h) { return DrawImage(0, 0, h.deletedGraph, 1); },
        -1, -1, -1},
       {"DrawImage", "valid graph", [](Handles &h) { return DrawImage(0, 0, h.graph, 1); }, -1, 0,
@@ -226,6 +258,32 @@ std::vector<Row> Table() {
          return r;
        },
        -1, 0, -1},
+      {"SetDrawBlendGraph", "wrong handle",
+       [](Handles &) { return SetDrawBlendGraph(WRONG_GRAPH, 128, 0); }, -1, -1, -1},
+      {"SetDrawBlendGraph", "a graph that is no blend graph",
+       [](Handles &h) { return SetDrawBlendGraph(h.graph, 128, 0); }, -1, -1, -1},
+      {"SetDrawBlendGraph", "border 256",
+       [](Handles &h) { return SetDrawBlendGraph(h.blend, 256, 0); }, -1, -1, -1},
+      {"SetDrawBlendGraph", "negative range",
+       [](Handles &h) { return SetDrawBlendGraph(h.blend, 0, -1); }, -1, -1, -1},
+      {"SetDrawBlendGraph", "none", [](Handles &) { return SetDrawBlendGraph(-1, 0, 0); }, -1, 0,
+       -1},
+      {"SetDrawBlendGraph", "set and drawn through, then none",
+       [](Handles &h) {
+         return SetDrawBlendGraph(h.blend, 128, 8) | DrawImage(0, 0, h.graph, 0) |
+                SetDrawBlendGraph(-1, 0, 0);
+       },
+       -1, 0, -1},
+      {"SetDrawBlendGraph", "a smaller blend graph refuses a larger image",
+       [](Handles &h) {
+         const int small = MakeBlendGraphFromPixels(4, 4, (const unsigned char *)h.pixels);
+         SetDrawBlendGraph(small, 0, 0);
+         const int r = DrawImage(0, 0, h.graph, 0);
+         SetDrawBlendGraph(-1, 0, 0);
+         DeleteGraph(small);
+         return r;
+       },
+       -1, -1, -1},
       {"SetDrawArea", "reversed corners",
        [](Handles &) {
          int r = SetDrawArea(100, 50, 10, 5), area[4] = {0, 0, 0, 0};
@@ -255,6 +313,32 @@ std::vector<Row> Table() {
        [](Handles &) { return MakeGraphFromPixels(8, 8, nullptr, 0); }, -1, -1, -1},
       {"MakeGraphFromPixels", "negative height",
        [](Handles &h) { return MakeGraphFromPixels(8, -8, h.pixels, 0); }, -1, -1, -1},
+      {"LoadBlendGraph", "null path", [](Handles &) { return LoadBlendGraph(nullptr); }, -1, -1,
+       -1},
+      {"LoadBlendGraph", "missing file", [](Handles &) { return LoadBlendGraph("no-such.png"); },
+       -1, -1, -1},
+      {"MakeBlendGraphFromPixels", "null values",
+       [](Handles &) { return MakeBlendGraphFromPixels(8, 8, nullptr); }, -1, -1, -1},
+      {"MakeBlendGraphFromPixels", "zero width",
+       [](Handles &h) { return MakeBlendGraphFromPixels(0, 4, (const unsigned char *)h.pixels); },
+       -1, -1, -1},
+      {"MakeBlendGraphFromPixels", "too high",
+       [](Handles &h) {
+         return MakeBlendGraphFromPixels(1, 5000, (const unsigned char *)h.pixels);
+       },
+       -1, -1, -1},
+      {"MakeBlendGraphFromPixels", "valid",
+       [](Handles &h) {
+         const int b = MakeBlendGraphFromPixels(4, 4, (const unsigned char *)h.pixels);
+         return b >= 0 && DeleteGraph(b) == 0 ? 0 : -1;
+       },
+       -1, 0, -1},
+      {"DrawImage", "a blend graph", [](Handles &h) { return DrawImage(0, 0, h.blend, 0); }, -1, -1,
+       -1},
+      {"SetDrawTarget", "a blend graph", [](Handles &h) { return SetDrawTarget(h.blend); }, -1, -1,
+       -1},
+      {"MakeDerivedGraph", "a blend graph's part",
+       [](Handles &h) { return MakeDerivedGraph(0, 0, 2, 2, h.blend); }, -1, -1, -1},
       {"MakeDerivedGraph", "wrong parent",
        [](Handles &) { return MakeDerivedGraph(0, 0, 4, 4, WRONG_GRAPH); }, -1, -1, -1},
       {"MakeDerivedGraph", "deleted parent",
@@ -295,6 +379,18 @@ std::vector<Row> Table() {
        [](Handles &h) { return CaptureToGraph(250, 0, h.target); }, -1, -1, -1},
       {"CaptureToGraph", "valid", [](Handles &h) { return CaptureToGraph(0, 0, h.target); }, -1, 0,
        -1},
+      {"SaveGraphToPng", "null path", [](Handles &h) { return SaveGraphToPng(h.graph, nullptr); },
+       -1, -1, -1},
+      {"SaveGraphToPng", "deleted graph",
+       [](Handles &h) { return SaveGraphToPng(h.deletedGraph, "shot.png"); }, -1, -1, -1},
+      {"SaveGraphToPng", "wrong handle",
+       [](Handles &) { return SaveGraphToPng(WRONG_GRAPH, "shot.png"); }, -1, -1, -1},
+      {"SaveGraphToPng", "a path out of the working folder",
+       [](Handles &) { return SaveGraphToPng(ZEMLO_BACK_SCREEN, "..\\shot.png"); }, -1, -1, -1},
+      {"SaveGraphToPng", "the back screen",
+       [](Handles &) { return SaveGraphToPng(ZEMLO_BACK_SCREEN, "shot.png"); }, -1, 0, -1},
+      {"SaveGraphToPng", "a graph", [](Handles &h) { return SaveGraphToPng(h.graph, "graph.png"); },
+       -1, 0, -1},
       /* A setting: taken in every phase, null clears it. */
       {"SetGraphRestoreCallback", "null",
        [](Handles &) { return SetGraphRestoreCallback(nullptr); }, 0, 0, 0},
@@ -323,6 +419,34 @@ std::vector<Row> Table() {
       {"DrawPartialImage", "extreme source",
        [](Handles &h) { return DrawPartialImage(0, 0, INT_MIN, INT_MAX, 4, 4, h.graph, 0); }, -1,
        -1, -1},
+      {"DrawPartialStretchedImage", "deleted graph",
+       [](Handles &h) {
+         return DrawPartialStretchedImage(0, 0, 9, 9, 0, 0, 4, 4, h.deletedGraph, 0);
+       },
+       -1, -1, -1},
+      {"DrawPartialStretchedImage", "source width 0",
+       [](Handles &h) { return DrawPartialStretchedImage(0, 0, 9, 9, 0, 0, 0, 4, h.graph, 0); }, -1,
+       -1, -1},
+      {"DrawPartialStretchedImage", "negative source x",
+       [](Handles &h) { return DrawPartialStretchedImage(0, 0, 9, 9, -1, 0, 4, 4, h.graph, 0); },
+       -1, -1, -1},
+      {"DrawPartialStretchedImage", "source past the graph's edge",
+       [](Handles &h) { return DrawPartialStretchedImage(0, 0, 9, 9, 5, 4, 4, 4, h.graph, 0); }, -1,
+       -1, -1},
+      {"DrawPartialStretchedImage", "extreme source",
+       [](Handles &h) {
+         return DrawPartialStretchedImage(0, 0, 9, 9, INT_MAX, 0, INT_MAX, 4, h.graph, 0);
+       },
+       -1, -1, -1},
+      {"DrawPartialStretchedImage", "coordinates out of range",
+       [](Handles &h) { return DrawPartialStretchedImage(0, -FAR, 9, 9, 0, 0, 4, 4, h.graph, 0); },
+       -1, -1, -1},
+      {"DrawPartialStretchedImage", "empty destination",
+       [](Handles &h) { return DrawPartialStretchedImage(5, 0, 5, 9, 0, 0, 4, 4, h.graph, 0); }, -1,
+       0, -1},
+      {"DrawPartialStretchedImage", "valid, mirrored",
+       [](Handles &h) { return DrawPartialStretchedImage(20, 0, 0, 20, 4, 4, 4, 4, h.graph, 1); },
+       -1, 0, -1},
       {"DrawFourCornerImage", "deleted graph",
        [](Handles &h) { return DrawFourCornerImage(0, 0, 8, 0, 8, 8, 0, 8, h.deletedGraph, 0); },
        -1, -1, -1},
@@ -608,6 +732,10 @@ TEST_CASE("bad calls before start-up, while running and after shut-down") {
   REQUIRE(h.graph >= 0);
   REQUIRE(h.deletedGraph >= 0);
   REQUIRE(h.target >= 0);
+  unsigned char values[64];
+  for (int i = 0; i < 64; i++) values[i] = (unsigned char)(i * 4);
+  h.blend = MakeBlendGraphFromPixels(8, 8, values);
+  REQUIRE(h.blend >= 0);
   REQUIRE(DeleteGraph(h.deletedGraph) == 0);
   h.font = CreateFontHandle(nullptr, 12, -1, ZEMLO_FONT_EDGE);
   h.deletedFont = CreateFontHandle(nullptr, 12, -1, 0);

@@ -38,6 +38,7 @@ TEST_CASE("sound volume 0-255 as DirectSound attenuation") {
 #include "graphics/draw.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph.h"
+#include "graphics/image.h"
 
 namespace {
 
@@ -209,6 +210,217 @@ TEST_CASE("graphs from pixels: stretched, mirrored, part, derived, turned") {
     CHECK(DrawFourCornerImage(158, 50, 158, 58, 150, 58, 150, 50, g, 0) == 0);
     CHECK(Is(At(156, 52), 255, 0, 0));
     CHECK(Is(At(152, 52), 0, 0, 255));
+  }
+}
+
+TEST_CASE("a part stretched lands on its rectangle exactly, at any scale, mirrored or cut") {
+  /* 16 x 8, each pixel's red from its column and green from its row, so
+   * every source pixel can be told from its neighbours on a 16-bit screen. */
+  unsigned pixels[16 * 8];
+  for (int y = 0; y < 8; y++)
+    for (int x = 0; x < 16; x++)
+      pixels[y * 16 + x] = 0xFF000000u | x * 16 << 16 | y * 32 << 8 | 100;
+  struct Case {
+    const char *what;
+    int x1, y1, x2, y2, srcX, srcY, w, h;
+    RectInt area; /* the draw area in force */
+  } cases[] = {
+      {"10 / 3 by 10 / 4", 20, 30, 30, 40, 5, 2, 3, 4, {0, 0, 256, 160}},
+      {"shrunk, to the graph's far edges", 40, 30, 46, 33, 4, 2, 12, 6, {0, 0, 256, 160}},
+      {"mirrored left to right", 70, 30, 57, 37, 1, 0, 5, 7, {0, 0, 256, 160}},
+      {"upside down", 80, 50, 91, 30, 9, 1, 7, 3, {0, 0, 256, 160}},
+      {"cut by the draw area", 100, 20, 140, 60, 3, 3, 6, 5, {110, 25, 125, 70}},
+  };
+  for (int hardware : {0, 1}) {
+    CAPTURE(hardware);
+    Engine e(hardware);
+    const int g = MakeGraphFromPixels(16, 8, pixels, 0);
+    REQUIRE(g >= 0);
+    for (const Case &c : cases) {
+      CAPTURE(c.what);
+      REQUIRE(ClearDrawTarget() == 0);
+      REQUIRE(SetDrawArea(c.area.Left, c.area.Top, c.area.Right, c.area.Bottom) == 0);
+      CHECK(DrawPartialStretchedImage(c.x1, c.y1, c.x2, c.y2, c.srcX, c.srcY, c.w, c.h, g, 0) == 0);
+      REQUIRE(SetDrawArea(0, 0, 256, 160) == 0);
+      const int left = c.x1 < c.x2 ? c.x1 : c.x2, right = c.x1 < c.x2 ? c.x2 : c.x1;
+      const int top = c.y1 < c.y2 ? c.y1 : c.y2, bottom = c.y1 < c.y2 ? c.y2 : c.y1;
+      const int dw = right - left, dh = bottom - top;
+      int wrong = 0;
+      for (int y = top - 2; y < bottom + 2; y++)
+        for (int x = left - 2; x < right + 2; x++) {
+          const bool inside = x >= left && x < right && y >= top && y < bottom &&
+                              x >= c.area.Left && x < c.area.Right && y >= c.area.Top &&
+                              y < c.area.Bottom;
+          Rgb want = {0, 0, 0};
+          if (inside) {
+            /* The nearest sample of the part; a mirrored axis walks it
+             * from its far end. */
+            int col = (x - left) * c.w / dw, row = (y - top) * c.h / dh;
+            if (c.x2 < c.x1) col = c.w - 1 - col;
+            if (c.y2 < c.y1) row = c.h - 1 - row;
+            want = {(c.srcX + col) * 16, (c.srcY + row) * 32, 100};
+          }
+          /* Neighbouring source pixels lie 16 apart: 7 tells them apart
+           * through the 16-bit screen. */
+          if (!Is(At(x, y), want.r, want.g, want.b, 7) && wrong++ == 0) {
+            CAPTURE(x);
+            CAPTURE(y);
+            CHECK(Is(At(x, y), want.r, want.g, want.b, 7));
+          }
+        }
+      CHECK(wrong == 0);
+    }
+  }
+}
+
+/* The whole back screen, as At reads it. */
+static std::vector<Rgb> BackScreen(void) {
+  std::vector<Rgb> out;
+  for (int y = 0; y < 160; y++)
+    for (int x = 0; x < 256; x++) out.push_back(At(x, y));
+  return out;
+}
+
+/* Index of the first pixel that differs by more than tolerance, or -1. */
+static int FirstDifference(const std::vector<Rgb> &a, const std::vector<Rgb> &b,
+                           int tolerance = 0) {
+  if (a.size() != b.size()) return 0;
+  for (size_t i = 0; i < a.size(); i++)
+    if (!Is(a[i], b[i].r, b[i].g, b[i].b, tolerance)) return (int)i;
+  return -1;
+}
+
+static std::string FileBytes(const char *path) {
+  std::string bytes;
+  FILE *f = fopen(path, "rb");
+  if (!f) return bytes;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, n);
+  fclose(f);
+  return bytes;
+}
+
+TEST_CASE("screenshots and graphs saved as PNG files load back with the pixels drawn") {
+  unsigned gradient[64 * 40], faded[8 * 4];
+  for (int y = 0; y < 40; y++)
+    for (int x = 0; x < 64; x++)
+      gradient[y * 64 + x] = 0xFF000000u | x * 4 << 16 | y * 6 << 8 | (x + y) * 2;
+  for (int i = 0; i < 8 * 4; i++) faded[i] = (unsigned)i * 8 << 24 | 0xF00000u >> (i % 3 * 8);
+  for (int hardware : {0, 1}) {
+    CAPTURE(hardware);
+    Engine e(hardware);
+    const int g = MakeGraphFromPixels(64, 40, gradient, 0);
+    REQUIRE(g >= 0);
+    CHECK(DrawImage(10, 20, g, 0) == 0);
+    CHECK(DrawBox(100, 30, 180, 90, MakeColor(200, 40, 90), 1) == 0);
+    CHECK(DrawStretchedImage(250, 100, 190, 150, g, 0) == 0);
+    const std::vector<Rgb> drawn = BackScreen();
+    REQUIRE(SaveGraphToPng(ZEMLO_BACK_SCREEN, "shot.png") == 0);
+
+    /* Loaded and drawn again, it is the same screen. */
+    const int shot = LoadImageFile("shot.png", 0);
+    REQUIRE(shot >= 0);
+    int w = 0, h = 0;
+    CHECK(GetGraphSize(shot, &w, &h) == 0);
+    CHECK((w == 256 && h == 160));
+    REQUIRE(ClearDrawTarget() == 0);
+    CHECK(DrawImage(0, 0, shot, 0) == 0);
+    CHECK(FirstDifference(BackScreen(), drawn) == -1);
+
+    /* A graph with alpha keeps it, each pixel's alpha exactly. */
+    const int a = MakeGraphFromPixels(8, 4, faded, 1);
+    REQUIRE(a >= 0);
+    REQUIRE(SaveGraphToPng(a, "faded.png") == 0);
+    GraphImage image;
+    EnterApiLock();
+    REQUIRE(LoadGraphImageFile("faded.png", &image) == 0);
+    LeaveApiLock();
+    CHECK((image.Width == 8 && image.Height == 4));
+    REQUIRE(image.Format.AlphaBits == 8);
+    for (int i = 0; i < 8 * 4; i++) {
+      CAPTURE(i);
+      uint32_t v;
+      memcpy(&v, (const uint8_t *)image.Pixels + i / 8 * image.Pitch + i % 8 * 4, 4);
+      CHECK((v >> 24) == (faded[i] >> 24));
+      const Rgb c = {(int)(v >> 16 & 0xFF), (int)(v >> 8 & 0xFF), (int)(v & 0xFF)};
+      CHECK(
+          Is(c, (int)(faded[i] >> 16 & 0xFF), (int)(faded[i] >> 8 & 0xFF), (int)(faded[i] & 0xFF)));
+    }
+    ReleaseGraphImage(&image);
+
+    /* A refused path writes nothing and leaves the older file whole. */
+    const std::string before = FileBytes("shot.png");
+    CHECK(SaveGraphToPng(g, "..\\shot.png") == -1);
+    CHECK(SaveGraphToPng(g, "none/shot.png") == -1);
+    CHECK(FileBytes("shot.png") == before);
+
+    if (hardware) {
+      /* Full screen: the presented back screen is the front screen now. */
+      REQUIRE(ClearDrawTarget() == 0);
+      CHECK(DrawImage(0, 0, shot, 0) == 0);
+      REQUIRE(PresentScreen() == 0);
+      REQUIRE(SaveGraphToPng(ZEMLO_FRONT_SCREEN, "front.png") == 0);
+      const int front = LoadImageFile("front.png", 0);
+      REQUIRE(ClearDrawTarget() == 0);
+      CHECK(DrawImage(0, 0, front, 0) == 0);
+      CHECK(FirstDifference(BackScreen(), drawn) == -1);
+    }
+  }
+}
+
+TEST_CASE("a blend graph wipes an image away as its border value rises") {
+  /* Values rising left to right, 0 at column 0 and 4 more each column. */
+  std::vector<unsigned char> ramp(64 * 16);
+  for (int y = 0; y < 16; y++)
+    for (int x = 0; x < 64; x++) ramp[y * 64 + x] = (unsigned char)(x * 4);
+  unsigned white[64 * 16];
+  for (unsigned &p : white) p = 0xFFFFFFFF;
+  struct Case {
+    int border, range;
+    int firstWhole; /* columns from here on are drawn whole */
+    int lastNone;   /* columns up to here are not drawn (-1: none) */
+  } cases[] = {
+      {0, 0, 0, -1},     /* everything */
+      {128, 0, 33, 31},  /* value 128 (column 32) half, a hard edge around it */
+      {200, 0, 51, 49},  /* 200 is column 50 */
+      {255, 0, 64, 63},  /* nothing */
+      {128, 63, 40, 24}, /* a soft edge: a weight of (value - 96) x 4 */
+  };
+  for (int hardware : {0, 1}) {
+    CAPTURE(hardware);
+    Engine e(hardware);
+    const int image = MakeGraphFromPixels(64, 16, white, 0);
+    const int wipe = MakeBlendGraphFromPixels(64, 16, ramp.data());
+    REQUIRE(image >= 0);
+    REQUIRE(wipe >= 0);
+    for (const Case &c : cases) {
+      CAPTURE(c.border);
+      CAPTURE(c.range);
+      REQUIRE(ClearDrawTarget() == 0);
+      REQUIRE(SetDrawBlendGraph(wipe, c.border, c.range) == 0);
+      CHECK(DrawImage(20, 40, image, 0) == 0);
+      /* The part form reads the blend graph where it reads the image. */
+      CHECK(DrawPartialStretchedImage(20, 80, 84, 112, 0, 0, 64, 16, image, 0) == 0);
+      REQUIRE(SetDrawBlendGraph(-1, 0, 0) == 0);
+      for (int x = 0; x < 64; x++) {
+        CAPTURE(x);
+        for (int y : {40, 55, 80, 111}) {
+          const Rgb p = At(20 + x, y);
+          CAPTURE(y);
+          /* A whole weight is 255 / 256: one step of a 5-bit channel off. */
+          if (x >= c.firstWhole) CHECK(Is(p, 255, 255, 255, 10));
+          if (x <= c.lastNone) CHECK(Is(p, 0, 0, 0));
+          if (x > c.lastNone && x < c.firstWhole) CHECK((p.g > 0 && p.g < 255));
+        }
+      }
+      /* Columns to the right weigh at least as much. */
+      for (int x = 1; x < 64; x++) CHECK(At(20 + x, 40).g >= At(19 + x, 40).g);
+    }
+    /* No blend graph: drawn whole. */
+    REQUIRE(ClearDrawTarget() == 0);
+    CHECK(DrawImage(20, 40, image, 0) == 0);
+    CHECK(Is(At(20, 40), 255, 255, 255));
   }
 }
 

@@ -35,6 +35,7 @@
 #include "graphics/draw.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph.h"
+#include "graphics/image.h"
 #include "render/memimg.h"
 #include "test_picture.h"
 #include "test_support.h"

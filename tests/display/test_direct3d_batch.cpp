@@ -121,6 +121,74 @@ TEST_CASE("stage setups: one stage without a blend graph, the listed stages with
   CHECK(GetStageSetup(25) == nullptr);
 }
 
+/* The surface of a graph's first texture piece. */
+static void *PieceSurface(int32_t graph) {
+  const GraphRecord *g = GetGraphRecord(graph);
+  const TexturePiece *p = g && g->PieceCount > 0 ? GetTexturePiece(g->PieceHandles[0]) : nullptr;
+  const SurfaceImage *s = p ? GetSurfaceImage(p->SurfaceImage) : nullptr;
+  return s ? s->Surface : nullptr;
+}
+
+TEST_CASE("a blend graph reaches the device as its values' texture; deleted, it takes that along") {
+  D3DEngine e;
+  std::vector<unsigned char> values(40 * 24);
+  for (size_t i = 0; i < values.size(); i++) values[i] = (unsigned char)(i * 7);
+  const int blend = MakeBlendGraphFromPixels(40, 24, values.data());
+  REQUIRE(blend >= 0);
+  const GraphRecord *b = GetGraphRecord(blend);
+  CHECK(b->Kind.MonoFlag == 1);
+  CHECK(b->Kind.TexturedFlag == 0);
+  const int32_t copy = b->BlendTexture;
+  const GraphRecord *c = GetGraphRecord(copy);
+  REQUIRE(c != nullptr);
+  CHECK((c->Kind.TexturedFlag == 1 && c->Kind.AlphaChFlag == 1));
+  /* The texture holds the values as its alpha, over white. */
+  {
+    Locked l;
+    const TexturePiece *p = GetTexturePiece(c->PieceHandles[0]);
+    int32_t pitch;
+    void *pixels;
+    const ColorFormat *f = nullptr;
+    const RectInt rect = {p->TextureX, p->TextureY, p->TextureX + 40, p->TextureY + 24};
+    REQUIRE(LockSurfaceImage(p->SurfaceImage, &pitch, &pixels, 0, &rect, &f) == 0);
+    REQUIRE(f->AlphaBits == 8);
+    int wrong = 0;
+    for (int y = 0; y < 24; y++)
+      for (int x = 0; x < 40; x++) {
+        uint32_t v = 0;
+        memcpy(&v, (const uint8_t *)pixels + y * pitch + x * f->BytesPerPixel, f->BytesPerPixel);
+        wrong += (v & f->AlphaBitmask) >> f->AlphaShift != values[(size_t)y * 40 + x] ||
+                 (v & f->RedBitmask) != f->RedBitmask;
+      }
+    UnlockSurfaceImage(p->SurfaceImage, &rect);
+    CHECK(wrong == 0);
+  }
+  /* Drawn with it: the values' texture in stage 0, the image's in stage 1. */
+  TestPicture picture = Pattern(32, 16, false);
+  const int32_t image = MakeGraph(picture);
+  REQUIRE(SetDrawBlendGraph(blend, 64, 255) == 0);
+  CHECK(DrawImage(4, 4, image, 0) == 0);
+  {
+    Locked l;
+    FlushVertexBatch();
+  }
+  CHECK(Rec()->Textures[0] == PieceSurface(copy));
+  CHECK(Rec()->Textures[1] == PieceSurface(image));
+  CHECK(D3D_CurrentRecord()->BlendTexture == PieceSurface(copy));
+  /* Deleted while set: no blend texture is left, and its copy is gone. */
+  CHECK(DeleteGraph(blend) == 0);
+  CHECK(GetGraphRecord(copy) == nullptr);
+  CHECK(D3D_CurrentRecord()->BlendTexture == nullptr);
+  CHECK(DrawImage(4, 4, image, 0) == 0);
+}
+
+TEST_CASE("a blend graph larger than one texture is refused where Direct3D draws") {
+  D3DEngine e(64);
+  std::vector<unsigned char> values(100 * 40, 128);
+  CHECK(MakeBlendGraphFromPixels(100, 40, values.data()) == -1);
+  CHECK(MakeBlendGraphFromPixels(64, 40, values.data()) >= 0);
+}
+
 TEST_CASE("render states follow the draw state and the image's alpha") {
   D3DEngine e;
   TestPicture opaque = Pattern(32, 32, false), alpha = Pattern(32, 32, true);

@@ -351,11 +351,15 @@ static void Convert(void *dest, int32_t destPitch, const ColorFormat *to, const 
 }
 
 TEST_CASE("every blend mode through the locked-surface bracket equals the software renderer") {
+  /* With a blend graph (border value and range; -1: none) as well. */
   struct Mode {
-    int mode, value;
-  } modes[] = {{BLEND_NONE, 255},      {BLEND_ALPHA, 128},       {BLEND_ALPHA, 255},
-               {BLEND_ADD, 200},       {BLEND_SUBTRACT, 160},    {BLEND_MULTIPLY, 255},
-               {BLEND_ADD_INNER, 100}, {BLEND_KEEP_TARGET, 255}, {BLEND_INVERT, 255}};
+    int mode, value, border, range;
+  } modes[] = {
+      {BLEND_NONE, 255, -1, 0},      {BLEND_ALPHA, 128, -1, 0},       {BLEND_ALPHA, 255, -1, 0},
+      {BLEND_ADD, 200, -1, 0},       {BLEND_SUBTRACT, 160, -1, 0},    {BLEND_MULTIPLY, 255, -1, 0},
+      {BLEND_ADD_INNER, 100, -1, 0}, {BLEND_KEEP_TARGET, 255, -1, 0}, {BLEND_INVERT, 255, -1, 0},
+      {BLEND_NONE, 255, 100, 0},     {BLEND_NONE, 255, 40, 255},      {BLEND_ALPHA, 128, 70, 63},
+      {BLEND_ADD, 200, 128, 127},    {BLEND_SUBTRACT, 160, 20, 31}};
   const uint32_t brights[] = {0xFFFFFF, 0x80C040};
   for (const ColorFormat &screen : {kRgb565, kRgb555, kXrgb8888, kXbgr8888}) {
     CAPTURE(screen.RedBitmask);
@@ -369,6 +373,16 @@ TEST_CASE("every blend mode through the locked-surface bracket equals the softwa
     const DisplayStateRecord *d = &DisplayState;
     const int32_t bpp = screen.BytesPerPixel;
     const ColorFormat *standard = GetMemImgFormat(bpp == 2 ? MEMIMG_RGB16 : MEMIMG_RGB32, 0, 0);
+    /* The blend graph's values, and the same as the renderer's 8-bit image. */
+    std::vector<unsigned char> values(40 * 40);
+    for (int i = 0; i < 40 * 40; i++) values[i] = (unsigned char)((i % 40) * 5 + (i / 40) * 2);
+    const int blend = MakeBlendGraphFromPixels(40, 40, values.data());
+    REQUIRE(blend >= 0);
+    MEMIMG mono;
+    memset(&mono, 0, sizeof(mono));
+    REQUIRE(SetUpMemImg(&mono, 40, 40, -1, 0, MEMIMG_MONO8, 0, 0, 0) == 0);
+    for (int y = 0; y < 40; y++)
+      memcpy((uint8_t *)mono.Pixels + y * mono.Pitch, &values[y * 40], 40);
 
     /* The graph's pixels in the standard format, as the renderer reads them. */
     GraphRecord *g = GetGraphRecord(graph);
@@ -399,6 +413,8 @@ TEST_CASE("every blend mode through the locked-surface bracket equals the softwa
         for (int trans = 0; trans < 2; trans++) {
           CAPTURE(m.mode);
           CAPTURE(m.value);
+          CAPTURE(m.border);
+          CAPTURE(m.range);
           CAPTURE(bright);
           CAPTURE(trans);
           /* A pattern on the back surface, and the same in the reference. */
@@ -419,6 +435,7 @@ TEST_CASE("every blend mode through the locked-surface bracket equals the softwa
           SetTintColorValue(bright);
           SetClipArea(0, 0, 256, 160);
           LeaveApiLock();
+          if (m.border >= 0) REQUIRE(SetDrawBlendGraph(blend, m.border, m.range) == 0);
           /* Cut by the left edge, so the bracket's rectangle moves. */
           CHECK(DrawImage(-7, 50, graph, trans) == 0);
           CHECK(DrawImage(100, 60, graph, trans) == 0);
@@ -428,8 +445,11 @@ TEST_CASE("every blend mode through the locked-surface bracket equals the softwa
           SetBlendState(BLEND_NONE, 255);
           SetTintColorValue(0xFFFFFF);
           LeaveApiLock();
-          PaintMemImg(&reference, &source, -7, 50, trans, nullptr, &params);
-          PaintMemImg(&reference, &source, 100, 60, trans, nullptr, &params);
+          /* The blend graph's ramp is in force for the reference too. */
+          const MEMIMG *weights = m.border >= 0 ? &mono : nullptr;
+          PaintMemImg(&reference, &source, -7, 50, trans, weights, &params);
+          PaintMemImg(&reference, &source, 100, 60, trans, weights, &params);
+          REQUIRE(SetDrawBlendGraph(-1, 0, 0) == 0);
 
           /* The reference in the screen's layout, compared raw. */
           std::vector<uint8_t> expected((size_t)256 * 160 * bpp);
@@ -456,6 +476,7 @@ TEST_CASE("every blend mode through the locked-surface bracket equals the softwa
           ReleaseMemImg(&reference);
         }
     ReleaseMemImg(&source);
+    ReleaseMemImg(&mono);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "file/file_sys.h"
 #include "file/zpk_format.h"
 #include "graph_test_util.h"
+#include "graphics/graph_module.h"
 #include "render/transfer.h"
 #include "image_test_util.h"
 #include "zemlo.h"
@@ -333,4 +334,90 @@ TEST_CASE("SetGraphImageRect copies a rectangle of an image to a place in the gr
       }
   }
   ReleaseGraphImage(&image);
+}
+
+TEST_CASE("an image file in memory decodes as the same file on disk does") {
+  std::vector<uint32_t> alpha = SamplePixels();
+  for (size_t i = 0; i < alpha.size(); i++) alpha[i] |= (uint32_t)(i * 20) << 24;
+  const std::vector<uint32_t> indices = {0, 1, 2, 3, 1, 0, 3, 2, 2, 2, 1, 0};
+  const std::vector<uint32_t> table = {0x000000, 0xFF8000, 0x00C0FF, 0x406080};
+  struct Case {
+    const char *name;
+    std::string bytes;
+    int bits;
+  };
+  const Case cases[] = {{"rgb.png", MakeTestPng(4, 3, SamplePixels()), 16},
+                        {"rgba.png", MakeTestPng(4, 3, alpha, true), 32},
+                        {"rgb.bmp", MakeTestBmp(4, 3, SamplePixels()), 32},
+                        {"palette.bmp", MakeTestBmp(4, 3, indices, table), 16}};
+  for (const Case &c : cases) {
+    CAPTURE(c.name);
+    CAPTURE(c.bits);
+    GraphFixture fx(c.bits, "load-memory");
+    FileLayerFixture files("load-memory-files");
+    WriteFileBytes(files.Path(c.name), c.bytes);
+    const int32_t fromFile = LoadImageFile(c.name, 0);
+    const int32_t fromMemory = LoadImageFromMemory(c.bytes.data(), (int)c.bytes.size(), 0);
+    REQUIRE(fromFile >= 0);
+    REQUIRE(fromMemory >= 0);
+    const GraphRecord *f = GetGraphRecord(fromFile), *m = GetGraphRecord(fromMemory);
+    CHECK((m->Width == 4 && m->Height == 3));
+    CHECK(memcmp(&m->Kind, &f->Kind, sizeof(SurfaceKind)) == 0);
+    /* No file to reload it from. */
+    CHECK(m->FileName[0] == 0);
+    CHECK(GraphPixels(fromMemory) == GraphPixels(fromFile));
+    CHECK(CountOpenInputFiles() == 0);
+  }
+}
+
+TEST_CASE("bytes in memory that are no image, or an image cut short, give -1 and a log line") {
+  const std::string png = MakeTestPng(4, 3, SamplePixels());
+  const std::string bmp = MakeTestBmp(4, 3, SamplePixels());
+  const struct {
+    const char *what;
+    std::string bytes;
+  } cases[] = {{"text", "this is not a picture"},
+               {"PNG signature only", png.substr(0, 8)},
+               {"PNG without its end", png.substr(0, png.size() - 20)},
+               {"BMP without its last row", bmp.substr(0, bmp.size() - 12)}};
+  for (const auto &c : cases) {
+    CAPTURE(c.what);
+    GraphFixture fx(16, "load-memory-bad");
+    const int32_t before = GraphModule.Graphs.UsedCount;
+    CHECK(LoadImageFromMemory(c.bytes.data(), (int)c.bytes.size(), 0) == -1);
+    CHECK(GraphModule.Graphs.UsedCount == before);
+    const std::vector<std::string> lines = LogLines(fx.logFolder);
+    REQUIRE(!lines.empty());
+    CHECK(lines.back() == "T:メモリ上のグラフィックファイルのロードに失敗しました");
+  }
+}
+
+TEST_CASE("a blend graph from an image file holds its pixels' brightness, greys as they are") {
+  GraphFixture fx(16, "load-blend");
+  FileLayerFixture files("load-blend-files");
+  const std::vector<uint32_t> pixels = {0x000000, 0x404040, 0x808080, 0xFFFFFF,
+                                        0xFF0000, 0x00FF00, 0x0000FF, 0x123456};
+  /* Brightness: (77 red + 150 green + 29 blue) / 256, rounded. */
+  const uint32_t want[8] = {0, 64, 128, 255, 77, 149, 29, 46};
+  WriteFileBytes(files.Path("wipe.png"), MakeTestPng(4, 2, pixels));
+  WriteFileBytes(files.Path("wipe.bmp"), MakeTestBmp(4, 2, pixels));
+  for (const char *name : {"wipe.png", "wipe.bmp"}) {
+    CAPTURE(name);
+    const int32_t h = Graph_LoadBlend(name);
+    REQUIRE(h >= 0);
+    const GraphRecord *g = GetGraphRecord(h);
+    CHECK((g->Width == 4 && g->Height == 2 && g->Kind.MonoFlag == 1));
+    /* Software mode: no texture copy. */
+    CHECK(g->BlendTexture == 0);
+    MEMIMG view;
+    const MEMIMG *m = GraphMemImg(h, &view);
+    REQUIRE(m != nullptr);
+    CHECK(m->PixelType == MEMIMG_MONO8);
+    for (int i = 0; i < 8; i++) {
+      CAPTURE(i);
+      CHECK(MemImgPixel(m, i % 4, i / 4) == want[i]);
+    }
+  }
+  CHECK(Graph_LoadBlend("missing.png") == -1);
+  CHECK(CountOpenInputFiles() == 0);
 }
