@@ -432,78 +432,80 @@ TEST_CASE("shapes drawn by Direct3D equal the software renderer's in every blend
           }
         }
         const Difference diff = Compare(got, want);
-
-        /* A blend graph made through the public calls: its values reach Direct3D
-         * as the alpha of its texture copy and the software renderer as bytes, so a
-         * wipe's steps through Direct3D equal the software renderer's. Borders are
-         * odd where the range is 0 (see above: the chart's values are multiples of
-         * 4 and never meet the threshold itself). */
-        TEST_CASE("a wipe through a blend graph made from values equals the software renderer's") {
-          ChartDisplay d;
-          TestPicture back = Background();
-          const int32_t background = Build(back, 0);
-          TestPicture sprites[2] = {Sprite(0), Sprite(1)};
-          int32_t graphs[2];
-          for (int k = 0; k < 2; k++) REQUIRE((graphs[k] = Build(sprites[k], 1)) >= 0);
-          std::vector<uint8_t> bytes((size_t)SPRITE * SPRITE);
-          for (int y = 0; y < SPRITE; y++)
-            for (int x = 0; x < SPRITE; x++)
-              bytes[(size_t)y * SPRITE + x] = (uint8_t)(4 * ((x + 2 * y) % 63));
-          const int blend = MakeBlendGraphFromPixels(SPRITE, SPRITE, bytes.data());
-          REQUIRE(blend >= 0);
-          /* Where Direct3D draws, the values have their texture. */
-          const GraphRecord *copy = GetGraphRecord(GetGraphRecord(blend)->BlendTexture);
-          REQUIRE(copy != nullptr);
-          CHECK(copy->Kind.TexturedFlag == 1);
-          struct Step {
-            int border, range;
-          } steps[] = {{0, 255},   {64, 255}, {160, 255}, {20, 63},
-                       {100, 127}, {1, 0},    {129, 0},   {251, 0}};
-          int compared = 0, worst = 0;
-          for (const Step &s : steps)
-            for (int k = 0; k < 2; k++)
-              for (int stretched = 0; stretched < 2; stretched++) {
-                if (s.range == 0 && k != 0) continue; /* see above: opaque images at a threshold */
-                CAPTURE(s.border);
-                CAPTURE(s.range);
-                CAPTURE(k);
-                CAPTURE(stretched);
-                SetState(BLEND_NONE, 0, 0xFFFFFF);
-                REQUIRE(DrawImage(0, 0, background, 0) == 0);
-                const std::vector<uint32_t> before = ReadBack();
-                REQUIRE(SetDrawBlendGraph(blend, s.border, s.range) == 0);
-                const RectInt rect = {70, 40, 134, 104}; /* twice the size */
-                if (stretched)
-                  REQUIRE(DrawStretchedImage(rect.Left, rect.Top, rect.Right, rect.Bottom,
-                                             graphs[k], 1) == 0);
-                else
-                  REQUIRE(DrawImage(90, 60, graphs[k], 1) == 0);
-                const std::vector<uint32_t> after = ReadBack();
-                const std::vector<uint32_t> want =
-                    SoftwareOn(before, CHART_W, CHART_H, sprites[k], 90, 60, 1, BLEND_NONE, 0,
-                               0xFFFFFF, stretched ? &rect : nullptr, &bytes);
-                REQUIRE(SetDrawBlendGraph(-1, 0, 0) == 0);
-                const Difference diff = Compare(after, want);
-                CAPTURE(diff.x);
-                CAPTURE(diff.y);
-                CAPTURE(diff.got);
-                CAPTURE(diff.want);
-                const bool copied =
-                    m.mode == BLEND_NONE || m.mode == 6 || m.mode == BLEND_KEEP_TARGET;
-                CHECK(diff.most <= (copied ? 0 : CHART_TOLERANCE));
-                if (diff.most > worst) worst = diff.most;
-                /* Only the shape's pixels changed, and (but in mode 8) they did. */
-                int outside = 0, inside = 0;
-                for (size_t p = 0; p < got.size(); p++) {
-                  outside += !mask[p] && got[p] != hardBefore[p];
-                  inside += mask[p] && got[p] != hardBefore[p];
-                }
-                CHECK(outside == 0);
-                if (m.mode != BLEND_KEEP_TARGET) CHECK(inside > 0);
-              }
+        CAPTURE(diff.x);
+        CAPTURE(diff.y);
+        CAPTURE(diff.got);
+        CAPTURE(diff.want);
+        const bool copied = m.mode == BLEND_NONE || m.mode == 6 || m.mode == BLEND_KEEP_TARGET;
+        CHECK(diff.most <= (copied ? 0 : CHART_TOLERANCE));
+        if (diff.most > worst) worst = diff.most;
+        /* Only the shape's pixels changed, and (but in mode 8) they did. */
+        int outside = 0, inside = 0;
+        for (size_t p = 0; p < got.size(); p++) {
+          outside += !mask[p] && got[p] != hardBefore[p];
+          inside += mask[p] && got[p] != hardBefore[p];
         }
-        MESSAGE("shapes: " << i << " draws compared, largest channel difference " << worst);
+        CHECK(outside == 0);
+        if (m.mode != BLEND_KEEP_TARGET) CHECK(inside > 0);
+      }
+  }
+  MESSAGE("shapes: " << i << " draws compared, largest channel difference " << worst);
+}
 
+/* A blend graph made through the public calls: its values reach Direct3D
+ * as the alpha of its texture copy and the software renderer as bytes, so a
+ * wipe's steps through Direct3D equal the software renderer's. Borders are
+ * odd where the range is 0 (see above: the chart's values are multiples of
+ * 4 and never meet the threshold itself). */
+TEST_CASE("a wipe through a blend graph made from values equals the software renderer's") {
+  ChartDisplay d;
+  TestPicture back = Background();
+  const int32_t background = Build(back, 0);
+  TestPicture sprites[2] = {Sprite(0), Sprite(1)};
+  int32_t graphs[2];
+  for (int k = 0; k < 2; k++) REQUIRE((graphs[k] = Build(sprites[k], 1)) >= 0);
+  std::vector<uint8_t> bytes((size_t)SPRITE * SPRITE);
+  for (int y = 0; y < SPRITE; y++)
+    for (int x = 0; x < SPRITE; x++)
+      bytes[(size_t)y * SPRITE + x] = (uint8_t)(4 * ((x + 2 * y) % 63));
+  const int blend = MakeBlendGraphFromPixels(SPRITE, SPRITE, bytes.data());
+  REQUIRE(blend >= 0);
+  /* Where Direct3D draws, the values have their texture. */
+  const GraphRecord *copy = GetGraphRecord(GetGraphRecord(blend)->BlendTexture);
+  REQUIRE(copy != nullptr);
+  CHECK(copy->Kind.TexturedFlag == 1);
+  struct Step {
+    int border, range;
+  } steps[] = {{0, 255}, {64, 255}, {160, 255}, {20, 63}, {100, 127}, {1, 0}, {129, 0}, {251, 0}};
+  int compared = 0, worst = 0;
+  for (const Step &s : steps)
+    for (int k = 0; k < 2; k++)
+      for (int stretched = 0; stretched < 2; stretched++) {
+        if (s.range == 0 && k != 0) continue; /* see above: opaque images at a threshold */
+        CAPTURE(s.border);
+        CAPTURE(s.range);
+        CAPTURE(k);
+        CAPTURE(stretched);
+        SetState(BLEND_NONE, 0, 0xFFFFFF);
+        REQUIRE(DrawImage(0, 0, background, 0) == 0);
+        const std::vector<uint32_t> before = ReadBack();
+        REQUIRE(SetDrawBlendGraph(blend, s.border, s.range) == 0);
+        const RectInt rect = {70, 40, 134, 104}; /* twice the size */
+        if (stretched)
+          REQUIRE(DrawStretchedImage(rect.Left, rect.Top, rect.Right, rect.Bottom, graphs[k], 1) ==
+                  0);
+        else
+          REQUIRE(DrawImage(90, 60, graphs[k], 1) == 0);
+        const std::vector<uint32_t> after = ReadBack();
+        const std::vector<uint32_t> want =
+            SoftwareOn(before, CHART_W, CHART_H, sprites[k], 90, 60, 1, BLEND_NONE, 0, 0xFFFFFF,
+                       stretched ? &rect : nullptr, &bytes);
+        REQUIRE(SetDrawBlendGraph(-1, 0, 0) == 0);
+        const Difference diff = Compare(after, want);
+        CAPTURE(diff.x);
+        CAPTURE(diff.y);
+        CAPTURE(diff.got);
+        CAPTURE(diff.want);
         CHECK(diff.most <= CHART_TOLERANCE);
         /* Something drawn, or nothing at all above the largest value (248). */
         if (s.border > 248)
@@ -513,31 +515,84 @@ TEST_CASE("shapes drawn by Direct3D equal the software renderer's in every blend
         if (diff.most > worst) worst = diff.most;
         compared++;
       }
-    MESSAGE("wipe: " << compared << " draws compared, largest channel difference " << worst);
-  }
+  MESSAGE("wipe: " << compared << " draws compared, largest channel difference " << worst);
+}
 
-  /* The back screen that Direct3D drew, and a texture graph, saved as PNG
-   * files and decoded again: the same pixels. */
-  TEST_CASE("a screenshot and a texture graph saved through Direct3D decode to what was drawn") {
-    ChartDisplay d;
-    TestPicture back = Background();
-    const int32_t background = Build(back, 0);
-    TestPicture sprite = Sprite(1);
-    const int32_t graph = Build(sprite, 1);
-    REQUIRE(graph >= 0);
-    SetState(BLEND_NONE, 0, 0xFFFFFF);
-    REQUIRE(DrawImage(0, 0, background, 0) == 0);
-    SetState(BLEND_ALPHA, 200, 0x80C040);
-    REQUIRE(DrawStretchedImage(40, 30, 140, 130, graph, 1) == 0);
-    SetState(BLEND_NONE, 0, 0xFFFFFF);
-    REQUIRE(SaveGraphToPng(ZEMLO_BACK_SCREEN, "shot.png") == 0);
-    REQUIRE(SaveGraphToPng(graph, "sprite.png") == 0);
-    const std::vector<uint32_t> drawn = ReadBack();
-    GraphImage shot, saved;
+/* The back screen that Direct3D drew, and a texture graph, saved as PNG
+ * files and decoded again: the same pixels. */
+TEST_CASE("a screenshot and a texture graph saved through Direct3D decode to what was drawn") {
+  ChartDisplay d;
+  TestPicture back = Background();
+  const int32_t background = Build(back, 0);
+  TestPicture sprite = Sprite(1);
+  const int32_t graph = Build(sprite, 1);
+  REQUIRE(graph >= 0);
+  SetState(BLEND_NONE, 0, 0xFFFFFF);
+  REQUIRE(DrawImage(0, 0, background, 0) == 0);
+  SetState(BLEND_ALPHA, 200, 0x80C040);
+  REQUIRE(DrawStretchedImage(40, 30, 140, 130, graph, 1) == 0);
+  SetState(BLEND_NONE, 0, 0xFFFFFF);
+  REQUIRE(SaveGraphToPng(ZEMLO_BACK_SCREEN, "shot.png") == 0);
+  REQUIRE(SaveGraphToPng(graph, "sprite.png") == 0);
+  const std::vector<uint32_t> drawn = ReadBack();
+  GraphImage shot, saved;
+  {
+    Locked l;
+    REQUIRE(LoadGraphImageFile("shot.png", &shot) == 0);
+    REQUIRE(LoadGraphImageFile("sprite.png", &saved) == 0);
+  }
+  REQUIRE((shot.Width == CHART_W && shot.Height == CHART_H));
+  std::vector<uint32_t> got((size_t)CHART_W * CHART_H);
+  for (int y = 0; y < CHART_H; y++)
+    for (int x = 0; x < CHART_W; x++) {
+      const uint8_t *p = (const uint8_t *)shot.Pixels + y * shot.Pitch + x * 3;
+      got[(size_t)y * CHART_W + x] = (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
+    }
+  CHECK(Compare(got, drawn).most == 0);
+  REQUIRE((saved.Width == SPRITE && saved.Height == SPRITE && saved.Format.AlphaBits == 8));
+  int wrong = 0;
+  for (int y = 0; y < SPRITE; y++)
+    for (int x = 0; x < SPRITE; x++) {
+      uint32_t v;
+      memcpy(&v, (const uint8_t *)saved.Pixels + y * saved.Pitch + x * 4, 4);
+      wrong += v != sprite.At(x, y);
+    }
+  CHECK(wrong == 0);
+  Locked l;
+  ReleaseGraphImage(&shot);
+  ReleaseGraphImage(&saved);
+}
+
+/* Software mode in a window: the back screen and, once presented, the
+ * window's content (the front screen, read from the window) saved as PNG
+ * files decode to the picture drawn. */
+TEST_CASE("screenshots of the back and the front screen in software mode") {
+  EngineOptions o = ChartDisplay::Options();
+  o.Tag = "d3d-chart-software";
+  o.Display = ENGINE_DISPLAY_SOFTWARE;
+  EngineFixture e(o);
+  REQUIRE(DisplayView.SoftwareRenderMode == 1);
+  TestPicture back = Background();
+  const int32_t background = Build(back, 0);
+  TestPicture sprite = Sprite(1);
+  const int32_t graph = Build(sprite, 1);
+  REQUIRE(DrawImage(0, 0, background, 0) == 0);
+  REQUIRE(DrawStretchedImage(30, 20, 120, 110, graph, 1) == 0);
+  const MEMIMG *m = &DisplayView.BackMemImg;
+  std::vector<uint32_t> drawn((size_t)CHART_W * CHART_H);
+  for (int y = 0; y < CHART_H; y++)
+    for (int x = 0; x < CHART_W; x++)
+      drawn[(size_t)y * CHART_W + x] =
+          ((const uint32_t *)((const uint8_t *)m->Pixels + y * m->Pitch))[x] & 0xFFFFFF;
+  REQUIRE(SaveGraphToPng(ZEMLO_BACK_SCREEN, "back.png") == 0);
+  REQUIRE(PresentScreen() == 0);
+  REQUIRE(SaveGraphToPng(ZEMLO_FRONT_SCREEN, "front.png") == 0);
+  for (const char *name : {"back.png", "front.png"}) {
+    CAPTURE(name);
+    GraphImage shot;
     {
       Locked l;
-      REQUIRE(LoadGraphImageFile("shot.png", &shot) == 0);
-      REQUIRE(LoadGraphImageFile("sprite.png", &saved) == 0);
+      REQUIRE(LoadGraphImageFile(name, &shot) == 0);
     }
     REQUIRE((shot.Width == CHART_W && shot.Height == CHART_H));
     std::vector<uint32_t> got((size_t)CHART_W * CHART_H);
@@ -547,60 +602,7 @@ TEST_CASE("shapes drawn by Direct3D equal the software renderer's in every blend
         got[(size_t)y * CHART_W + x] = (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
       }
     CHECK(Compare(got, drawn).most == 0);
-    REQUIRE((saved.Width == SPRITE && saved.Height == SPRITE && saved.Format.AlphaBits == 8));
-    int wrong = 0;
-    for (int y = 0; y < SPRITE; y++)
-      for (int x = 0; x < SPRITE; x++) {
-        uint32_t v;
-        memcpy(&v, (const uint8_t *)saved.Pixels + y * saved.Pitch + x * 4, 4);
-        wrong += v != sprite.At(x, y);
-      }
-    CHECK(wrong == 0);
     Locked l;
     ReleaseGraphImage(&shot);
-    ReleaseGraphImage(&saved);
   }
-
-  /* Software mode in a window: the back screen and, once presented, the
-   * window's content (the front screen, read from the window) saved as PNG
-   * files decode to the picture drawn. */
-  TEST_CASE("screenshots of the back and the front screen in software mode") {
-    EngineOptions o = ChartDisplay::Options();
-    o.Tag = "d3d-chart-software";
-    o.Display = ENGINE_DISPLAY_SOFTWARE;
-    EngineFixture e(o);
-    REQUIRE(DisplayState.SoftwareRenderMode == 1);
-    TestPicture back = Background();
-    const int32_t background = Build(back, 0);
-    TestPicture sprite = Sprite(1);
-    const int32_t graph = Build(sprite, 1);
-    REQUIRE(DrawImage(0, 0, background, 0) == 0);
-    REQUIRE(DrawStretchedImage(30, 20, 120, 110, graph, 1) == 0);
-    const MEMIMG *m = &DisplayState.BackMemImg;
-    std::vector<uint32_t> drawn((size_t)CHART_W * CHART_H);
-    for (int y = 0; y < CHART_H; y++)
-      for (int x = 0; x < CHART_W; x++)
-        drawn[(size_t)y * CHART_W + x] =
-            ((const uint32_t *)((const uint8_t *)m->Pixels + y * m->Pitch))[x] & 0xFFFFFF;
-    REQUIRE(SaveGraphToPng(ZEMLO_BACK_SCREEN, "back.png") == 0);
-    REQUIRE(PresentScreen() == 0);
-    REQUIRE(SaveGraphToPng(ZEMLO_FRONT_SCREEN, "front.png") == 0);
-    for (const char *name : {"back.png", "front.png"}) {
-      CAPTURE(name);
-      GraphImage shot;
-      {
-        Locked l;
-        REQUIRE(LoadGraphImageFile(name, &shot) == 0);
-      }
-      REQUIRE((shot.Width == CHART_W && shot.Height == CHART_H));
-      std::vector<uint32_t> got((size_t)CHART_W * CHART_H);
-      for (int y = 0; y < CHART_H; y++)
-        for (int x = 0; x < CHART_W; x++) {
-          const uint8_t *p = (const uint8_t *)shot.Pixels + y * shot.Pitch + x * 3;
-          got[(size_t)y * CHART_W + x] = (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
-        }
-      CHECK(Compare(got, drawn).most == 0);
-      Locked l;
-      ReleaseGraphImage(&shot);
-    }
-  }
+}
