@@ -303,7 +303,8 @@ int SetDrawBright(int red, int green, int blue);
  * draws the images whole, 255 almost nothing: stepping it from 0 to 255
  * wipes an image away, lowest values first. The blend graph must be at
  * least as large as each image drawn (those drawing calls give -1
- * otherwise); boxes and pixels are not weighed. -1 as graphHandle
+ * otherwise); boxes, pixels, lines, triangles, circles and ovals are not
+ * weighed. -1 as graphHandle
  * sets none. Both values 0-255. 0, or -1 (also for a graph that is no
  * blend graph). */
 int SetDrawBlendGraph(int graphHandle, int borderValue, int borderRange);
