@@ -159,6 +159,11 @@ int ShutdownDisplay(void);
 int SetSoftwareRenderMode(int unused);
 int ChangeScreenMode(int width, int height, int bits, int force, int refresh);
 int RebuildDisplay(void);
+/* The window mode was switched (WindowModeFlag) while the display runs: the
+ * display is made again for it as after a loss, so graphs, fonts and the
+ * draw target stay. 0, -2 when full screen fell back to 640 x 480 x 16, -1
+ * when no full-screen mode could be set (the game stays in its window). */
+int SwitchDisplayWindowMode(void);
 int RestoreLostScreenSurfaces(void);
 /* Full screen lost the focus: Direct3D, the screens and the graphs' surfaces
  * are released (code-made pixels kept), the desktop gets its mode back and

@@ -9,7 +9,7 @@
 
 static int Disp_HookStarted(void) { return DisplayState.Started; }
 
-static int Disp_HookApplyScreenMode(void) { return ChangeScreenMode(-1, -1, -1, 1, -1); }
+static int Disp_HookApplyScreenMode(void) { return SwitchDisplayWindowMode(); }
 
 /* The last finished frame, without waiting for the vertical blank. */
 static void Disp_HookShowLastFrame(void) {

@@ -378,9 +378,8 @@ static int Disp_ApplyDisplayMode(int deskW, int deskH, int width, int height, in
 
 static int Disp_ReapplyDisplayMode(void) {
   const DisplayStateRecord *d = &DisplayState;
-  Disp_ApplyDisplayMode(WindowState.DesktopWidth, WindowState.DesktopHeight, d->ScreenWidth,
-                        d->ScreenHeight, d->ScreenColorBits);
-  return 0;
+  return Disp_ApplyDisplayMode(WindowState.DesktopWidth, WindowState.DesktopHeight, d->ScreenWidth,
+                               d->ScreenHeight, d->ScreenColorBits);
 }
 
 /* ---- the fall-back ladder ------------------------------------------------ */
@@ -433,6 +432,20 @@ static int Disp_SetFirstMode(DisplayStateRecord *d, int) {
                                d->ScreenHeight, d->ScreenColorBits);
 }
 
+/* Drivers get time to settle between display-mode changes. A window on the
+ * desktop changes no display mode, so only full-screen changes (and leaving
+ * full screen) are spaced. */
+static void Disp_SpaceModeChanges(void) {
+  DisplayStateRecord *d = &DisplayState;
+  if (Disp_WindowMode() && !d->DisplayModeChanged) return;
+  uint32_t now = Sys_Milliseconds();
+  if (d->LastModeChangeTime != 0 && now - d->LastModeChangeTime < MODE_CHANGE_SPACING_MS)
+    Sys_Sleep((int)(d->LastModeChangeTime + MODE_CHANGE_SETTLE_MS - now));
+  else
+    Sys_Sleep(MODE_CHANGE_PAUSE_MS);
+  d->LastModeChangeTime = Sys_Milliseconds();
+}
+
 int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
   DisplayStateRecord *d = &DisplayState;
   const int recreate = BlendTables.Built;
@@ -454,18 +467,7 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
     return 0;
   }
 
-  /* Drivers get time to settle between display-mode changes. A window on
-   * the desktop changes no display mode, so only full-screen changes (and
-   * leaving full screen) are spaced. */
-  if (!Disp_WindowMode() || d->DisplayModeChanged) {
-    uint32_t now = Sys_Milliseconds();
-    if (d->LastModeChangeTime != 0 && now - d->LastModeChangeTime < MODE_CHANGE_SPACING_MS)
-      Sys_Sleep((int)(d->LastModeChangeTime + MODE_CHANGE_SETTLE_MS - now));
-    else
-      Sys_Sleep(MODE_CHANGE_PAUSE_MS);
-    d->LastModeChangeTime = Sys_Milliseconds();
-  }
-
+  Disp_SpaceModeChanges();
   Disp_ScreensEnding(recreate);
   EndDirect3D();
   Disp_ReleaseScreenSurfaces();
@@ -710,9 +712,30 @@ int ReleaseDirectDrawObject(void) {
   return changed;
 }
 
-int RebuildDisplay(void) {
+/* The screen mode for the window mode now in force, after a switch: a full
+ * screen the display refuses falls back to the default mode (-2); -1 when
+ * that is refused too, with the mode asked for kept. */
+static int Disp_ApplySwitchedMode(void) {
   DisplayStateRecord *d = &DisplayState;
-  if (!d->Started) return 0;
+  if (Disp_ReapplyDisplayMode() == 0) return 0;
+  if (Disp_WindowMode()) return -1;
+  const int asked[4] = {d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits, d->RefreshRate};
+  Disp_SetDefaultMode(d);
+  if (Disp_ReapplyDisplayMode() == 0) return -2;
+  Disp_RestoreMode(d, asked);
+  GiveUpFullScreen();
+  Disp_ReapplyDisplayMode();
+  return -1;
+}
+
+/* Everything made from the DirectDraw object, made again: after a loss
+ * (the desktop's mode changed, full screen given back and taken again) or
+ * for a switch between a window and full screen. Graphs and fonts keep
+ * their handles; their stores are made again with the pixels they held or
+ * read again from their files. The result is the display mode's (0, -2,
+ * -1), which only a switch can fail. */
+static int Disp_Rebuild(int windowModeSwitch) {
+  DisplayStateRecord *d = &DisplayState;
   WriteLog("画面を再構築します\n");
   IndentLog();
   const int hardware = !d->SoftwareRenderMode;
@@ -729,7 +752,12 @@ int RebuildDisplay(void) {
       ExitWithError("DirectDraw オブジェクトの作成処理時にエラーが発生しました");
   }
   d->ObjectReleased = 0;
-  Disp_ReapplyDisplayMode();
+  int result = 0;
+  if (windowModeSwitch)
+    result = Disp_ApplySwitchedMode();
+  else
+    Disp_ReapplyDisplayMode();
+  if (windowModeSwitch && Disp_WindowMode()) FitWindowToClient();
   /* Graph surfaces are made in the display's new format and their kept
    * pixels converted to it. */
   Disp_ReadScreenColorFormat();
@@ -746,10 +774,30 @@ int RebuildDisplay(void) {
     UnindentLog();
     ExitWithError("Direct3D を再び取得できませんでした、ソフトを終了します");
   }
+  if (windowModeSwitch) {
+    /* The exclusive level and the device may restyle a full-screen window;
+     * the new mode has its own refresh rate and copy costs. */
+    if (hardware) KeepFullScreenStyle();
+    if (hardware) MeasureCopyMethods();
+    Display_MeasureRefresh();
+    d->FrameCounter = 0;
+  }
   Disp_ClearTarget();
   Display_PresentScreen();
   if (DisplayHooks.PixelsLost) DisplayHooks.PixelsLost();
   UnindentLog();
   WriteLog("画面の再構築は正常に終了しました\n");
+  return result;
+}
+
+int RebuildDisplay(void) {
+  if (!DisplayState.Started) return 0;
+  Disp_Rebuild(0);
   return 0;
+}
+
+int SwitchDisplayWindowMode(void) {
+  if (!DisplayState.Started) return ChangeScreenMode(-1, -1, -1, 1, -1);
+  Disp_SpaceModeChanges();
+  return Disp_Rebuild(1);
 }

@@ -6,6 +6,7 @@
 
 #include "../core/apilock.h"
 #include "../core/engine.h"
+#include "../core/error_text.h"
 #include "../core/log.h"
 #include "window.h"
 #include "window_sys.h"
@@ -64,6 +65,14 @@ void FitWindowToClient(void) {
 
 void KeepFullScreenStyle(void) {
   if (WindowState.MainWindow) WinSys_KeepFullScreenStyle();
+}
+
+void GiveUpFullScreen(void) {
+  if (WindowModeFlag) return;
+  WindowModeFlag = 1;
+  WriteLog("フルスクリーンモードにできないため、ウインドウモードに戻ります\n");
+  Err_HoldCallText();
+  if (WindowState.MainWindow) WinSys_RestyleForWindowMode();
 }
 
 void BringToForeground(void *window, int topmost) {

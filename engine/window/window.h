@@ -135,6 +135,10 @@ void FitWindowToClient(void);
 /* Full screen: puts the full-screen window style back after the display
  * device changed it (Wine's exclusive DirectDraw adds WS_SYSMENU). */
 void KeepFullScreenStyle(void);
+/* A switch to full screen found no mode the display would set: the game
+ * goes on in its window (WindowModeFlag 1, window style), and the call's
+ * reason is this step's log line. */
+void GiveUpFullScreen(void);
 int GetClientScreenRect(int rect[4]);
 void BringToForeground(void *window, int topmost);
 /* Full screen without the focus: the window is minimised (not activated)

@@ -21,6 +21,7 @@ int WinSys_CreateMainWindow(void) {
 void WinSys_CloseMainWindow(void) {}
 void WinSys_FitWindowToClient(void) {}
 void WinSys_KeepFullScreenStyle(void) {}
+void WinSys_RestyleForWindowMode(void) {}
 void WinSys_BringToForeground(void *, int) {}
 void WinSys_LeaveFullScreenPlace(void) {}
 void WinSys_ReturnToFullScreenPlace(void) {}

@@ -24,6 +24,8 @@ void WinSys_FitWindowToClient(void);
 /* Full screen: the window gets its full-screen style back (device set-up
  * may change it). */
 void WinSys_KeepFullScreenStyle(void);
+/* The window style, place and cursor of window mode. */
+void WinSys_RestyleForWindowMode(void);
 void WinSys_BringToForeground(void *window, int topmost);
 void WinSys_LeaveFullScreenPlace(void);
 void WinSys_ReturnToFullScreenPlace(void);

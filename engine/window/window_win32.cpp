@@ -110,7 +110,7 @@ static void Win_FinishRestyle(void) {
   PostMessageA(Win_Main(), WM_SETCURSOR, (WPARAM)Win_Main(), 0);
 }
 
-static void Win_RestyleForWindowMode(void) {
+void WinSys_RestyleForWindowMode(void) {
   WindowStateRecord *s = &WindowState;
   HWND h = Win_Main();
   WriteLog("ウインドウスタイルをウインドウモード用に変更します... ");
@@ -175,7 +175,7 @@ void WinSys_FitWindowToClient(void) {
   MoveWindow(h, wr.left, wr.top, right - wr.left, bottom - wr.top, TRUE);
   if (WindowModeFlag && s->ShowStyleFlag == 0) {
     s->ShowStyleFlag = 1;
-    Win_RestyleForWindowMode();
+    WinSys_RestyleForWindowMode();
   }
 }
 
@@ -184,7 +184,7 @@ int WinSys_ApplyWindowMode(void) {
   s->ModeChanging = 1;
   s->DisplayChangeSeen = 0;
   if (WindowModeFlag)
-    Win_RestyleForWindowMode();
+    WinSys_RestyleForWindowMode();
   else
     Win_RestyleForFullScreen();
   int result = 0;

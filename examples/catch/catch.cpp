@@ -4,7 +4,9 @@
  * Stars fall one at a time; the paddle follows the mouse; every star caught
  * scores a point, every star missed costs one of three lives. The title
  * waits for a click, the game-over screen shows the score until the next
- * click, Escape or closing the window ends the program.
+ * click, Escape or closing the window ends the program. F11 switches
+ * between the window and full screen; started with the word "fullscreen"
+ * on its command line it opens in full screen.
  *
  * Everything the game shows or plays is made here when it starts: sprites
  * from pixel arrays (MakeGraphFromPixels), the starry background drawn into
@@ -77,10 +79,9 @@ static int MakePaddle(void) {
   return MakeGraphFromPixels(CATCH_PADDLE_W, CATCH_PADDLE_H, pixels, 0);
 }
 
-/* A night sky: bands of blue drawn into a blank graph, and faint stars. */
-static int MakeBackground(void) {
-  int graph = MakeBlankGraph(CATCH_SCREEN_W, CATCH_SCREEN_H);
-  if (graph < 0 || SetDrawTarget(graph) != 0) return -1;
+/* A night sky: bands of blue drawn into the graph, and faint stars. */
+static int PaintBackground(int graph) {
+  if (SetDrawTarget(graph) != 0) return -1;
   for (int y = 0; y < CATCH_SCREEN_H; y += 8) {
     int t = y * 255 / CATCH_SCREEN_H;
     DrawBox(0, y, CATCH_SCREEN_W, y + 8, MakeColor(8 + t / 10, 8 + t / 12, 40 + t / 5), 1);
@@ -92,9 +93,19 @@ static int MakeBackground(void) {
     int v = 120 + (int)(NextRandom(&seed) % 100);
     DrawPixel(x, y, MakeColor(v, v, v));
   }
-  SetDrawTarget(ZEMLO_BACK_SCREEN);
-  return graph;
+  return SetDrawTarget(ZEMLO_BACK_SCREEN);
 }
+
+static int MakeBackground(void) {
+  int graph = MakeBlankGraph(CATCH_SCREEN_W, CATCH_SCREEN_H);
+  return graph >= 0 && PaintBackground(graph) == 0 ? graph : -1;
+}
+
+/* A blank graph lives in display memory in hardware mode, where losing the
+ * display (full screen left and taken again, the desktop's mode changed)
+ * can take its pixels: the engine calls this once it has restored what it
+ * can, and the sky is drawn again. */
+static void RepaintBackground(void) { PaintBackground(A.Background); }
 
 static void PutLe(unsigned char *p, unsigned value, int bytes) {
   for (int i = 0; i < bytes; i++) p[i] = (unsigned char)(value >> (8 * i));
@@ -171,7 +182,7 @@ static int MakeAssets(void) {
   A.Spark = MakeDisc(32, 255, 200, 80);
   A.Paddle = MakePaddle();
   A.BigFont = CreateFontHandle(nullptr, 28, 7, TEXT_WHITE_EDGE);
-  A.SmallFont = CreateFontHandle(nullptr, 12, -1, ZEMLO_FONT_ANTIALIAS);
+  A.SmallFont = CreateFontHandle(nullptr, CATCH_SMALL_FONT_H, -1, ZEMLO_FONT_ANTIALIAS);
   /* Without a sound device these are -1 and the game plays silently. */
   A.CatchSound = MakeTone(880, 90, 0.5);
   A.MissSound = MakeTone(220, 220, -0.4);
@@ -237,7 +248,35 @@ static int Clicked(int *wasDown) {
   return clicked;
 }
 
-static int WantsToQuit(void) { return ProcessMessage() != 0 || IsKeyDown(ZEMLO_KEY_ESCAPE); }
+/* F11 switches between the window and full screen; a switch the display
+ * refuses leaves the game where it was. */
+static int InWindow = 1;
+
+static void SwitchWindowModeOnF11(void) {
+  if (!IsKeyPressed(ZEMLO_KEY_F11)) return;
+  if (ChangeWindowMode(!InWindow) == 0)
+    InWindow = !InWindow;
+  else
+    ChangeWindowMode(InWindow);
+}
+
+static int WantsToQuit(void) {
+  if (ProcessMessage() != 0) return 1;
+  SwitchWindowModeOnF11();
+  return IsKeyDown(ZEMLO_KEY_ESCAPE);
+}
+
+/* The word "fullscreen" among the command line's words, quoted or not. */
+static int AskedForFullScreen(const char *commandLine) {
+  const char *gaps = " \t\"";
+  for (const char *p = commandLine; p && *p;) {
+    p += strspn(p, gaps);
+    const size_t length = strcspn(p, gaps);
+    if (length == 10 && strncmp(p, "fullscreen", 10) == 0) return 1;
+    p += length;
+  }
+  return 0;
+}
 
 /* ---- screens ------------------------------------------------------------------ */
 
@@ -251,8 +290,8 @@ static int TitleScreen(void) {
     DrawImage(0, 0, A.Background, 0);
     Banner(banner[0], banner[1], banner[2]);
     TextCentred(CATCH_BANNER_Y + 8, "ZEMLO CATCH", A.BigFont, MakeColor(255, 255, 255));
-    DrawRotatedImage(CATCH_SCREEN_W / 2, 160, 3.0, turn, A.Star, 1);
-    TextCentred(200, "CLICK TO START   ESC TO QUIT", A.SmallFont, MakeColor(255, 255, 255));
+    DrawRotatedImage(CATCH_SCREEN_W / 2, CATCH_TURN_Y, CATCH_TURN_SCALE, turn, A.Star, 1);
+    TextCentred(CATCH_TITLE_HINT_Y, "CLICK TO START   ESC TO QUIT", A.SmallFont, MakeColor(255, 255, 255));
     PresentScreen();
   }
 }
@@ -323,16 +362,17 @@ static int GameOverScreen(int score) {
     Hud(0, score);
     Banner(banner[0], banner[1], banner[2]);
     TextCentred(CATCH_BANNER_Y + 8, "GAME OVER", A.BigFont, MakeColor(255, 255, 255));
-    TextCentred(200, "CLICK FOR THE TITLE", A.SmallFont, MakeColor(255, 255, 255));
+    TextCentred(CATCH_TITLE_HINT_Y, "CLICK FOR THE TITLE", A.SmallFont, MakeColor(255, 255, 255));
     PresentScreen();
   }
 }
 
 struct HINSTANCE__;
-extern "C" int __stdcall WinMain(HINSTANCE__ *, HINSTANCE__ *, char *, int) {
+extern "C" int __stdcall WinMain(HINSTANCE__ *, HINSTANCE__ *, char *commandLine, int) {
   SetLogOutputEnabled(0);
   SetWindowTitleText("ZemloCatch");
-  ChangeWindowMode(1);
+  InWindow = !AskedForFullScreen(commandLine);
+  ChangeWindowMode(InWindow);
   SetScreenMode(CATCH_SCREEN_W, CATCH_SCREEN_H, 16, 60);
   if (InitializeEngine() == -1) return -1;
   SetMouseCursorVisible(1);
@@ -341,6 +381,7 @@ extern "C" int __stdcall WinMain(HINSTANCE__ *, HINSTANCE__ *, char *, int) {
     ShutdownEngine();
     return -1;
   }
+  SetGraphRestoreCallback(RepaintBackground);
   for (;;) {
     int score = 0;
     if (TitleScreen() == QUIT || PlayScreen(&score) == QUIT || GameOverScreen(score) == QUIT) break;

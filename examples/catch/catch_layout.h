@@ -40,6 +40,14 @@
 #define CATCH_BANNER_Y 60
 #define CATCH_BANNER_H 44
 
+/* The line of small text under the title's star. */
+#define CATCH_TITLE_HINT_Y 200
+#define CATCH_SMALL_FONT_H 12
+
+/* The title's star turns about this point, drawn at this scale. */
+#define CATCH_TURN_Y 160
+#define CATCH_TURN_SCALE 3
+
 /* Colours (red, green, blue) by which the test tells screens apart. */
 #define CATCH_TITLE_BANNER_RGB 248, 128, 0
 #define CATCH_OVER_BANNER_RGB 200, 0, 40

@@ -1,19 +1,22 @@
 /*
  * window_app.cpp - a small program for the tests that watch the window from
- * outside. Modes:
+ * outside. The modes that look for the game's window find it by its
+ * class: "pimorakuDX", or CLASS when given (an example game's window text,
+ * which the engine also gives its window class). Modes:
  *   hold   - starts the engine with the game's settings and runs a message
  *            loop until the window is closed; writes ready.txt once started,
  *            geometry.txt (window and client rectangles, desktop size) and
  *            calls.txt (every ProcessMessage call longer than 30 ms, as
  *            "start end" in timeGetTime milliseconds). Exit code 0, or 3 when
  *            InitializeEngine fails.
- *   close  - posts WM_CLOSE to the window of class "pimorakuDX".
- *   steal MS - shows a window of its own and makes it the active one, waits
- *            MS milliseconds, then activates the "pimorakuDX" window again;
+ *   close [CLASS] - posts WM_CLOSE to the game's window.
+ *   steal MS [CLASS] - shows a window of its own and makes it the active
+ *            one, waits MS milliseconds, then activates the game's again;
  *            writes steal.txt with both times.
- *   focus  - makes the "pimorakuDX" window the foreground window.
+ *   focus [CLASS] - makes the game's window the foreground window.
  *   mode W H BITS - changes the desktop's display mode (W 0: back to the
  *            registry's mode); exit code 0 when it was changed.
+ *   desktop - prints the desktop's display mode, "W H BITS".
  * The engine is used only through its public functions.
  */
 #include <windows.h>
@@ -24,7 +27,8 @@
 
 #include "zemlo.h"
 
-static const char kClass[] = "pimorakuDX";
+static const char kGameClass[] = "pimorakuDX";
+static const char *kClass = kGameClass;
 
 enum { LONG_CALL_MS = 30, HOLD_LIMIT_MS = 30000 };
 
@@ -116,16 +120,37 @@ static int Mode(int width, int height, int bits) {
   return ChangeDisplaySettingsA(&m, 0) == DISP_CHANGE_SUCCESSFUL ? 0 : 1;
 }
 
+static int Desktop(void) {
+  DEVMODEA m;
+  memset(&m, 0, sizeof(m));
+  m.dmSize = sizeof(m);
+  if (!EnumDisplaySettingsA(NULL, ENUM_CURRENT_SETTINGS, &m)) return 1;
+  printf("%lu %lu %lu\n", (unsigned long)m.dmPelsWidth, (unsigned long)m.dmPelsHeight,
+         (unsigned long)m.dmBitsPerPel);
+  return 0;
+}
+
 int main(int argc, char **argv) {
   if (argc >= 2 && !strcmp(argv[1], "hold")) return Hold();
-  if (argc >= 2 && !strcmp(argv[1], "close")) return Close();
-  if (argc >= 3 && !strcmp(argv[1], "steal")) return Steal(atoi(argv[2]));
+  if (argc >= 2 && !strcmp(argv[1], "close")) {
+    if (argc >= 3) kClass = argv[2];
+    return Close();
+  }
+  if (argc >= 3 && !strcmp(argv[1], "steal")) {
+    if (argc >= 4) kClass = argv[3];
+    return Steal(atoi(argv[2]));
+  }
+  if (argc >= 2 && !strcmp(argv[1], "desktop")) return Desktop();
   if (argc >= 2 && !strcmp(argv[1], "focus")) {
+    if (argc >= 3) kClass = argv[2];
     HWND game = FindWindowA(kClass, NULL);
+    if (game && IsIconic(game)) ShowWindow(game, SW_RESTORE);
     return game && SetForegroundWindow(game) ? 0 : 1;
   }
   if (argc >= 5 && !strcmp(argv[1], "mode"))
     return Mode(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
-  fprintf(stderr, "usage: window_app hold | close | steal MS | mode W H BITS\n");
+  fprintf(stderr,
+          "usage: window_app hold | close [CLASS] | steal MS [CLASS] | focus [CLASS]\n"
+          "       | mode W H BITS | desktop\n");
   return 2;
 }
