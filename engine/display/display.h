@@ -39,6 +39,7 @@ struct DisplayStateRecord {
   int ScreenColorBits;           /* 8, 16 or 32; 0: not set (16 used) */
   int RefreshRate;               /* asked for full screen; 0: driver default */
   int TargetColorBits;           /* picks the pixel type of screens and graphs */
+  int AskedColorBits;            /* the game's depth, full screen's: a window takes the desktop's */
   int CooperativeFlags;
   int Started;            /* InitDisplay has run and ShutdownDisplay not yet */
   int SoftwareRenderMode; /* once set, never cleared */

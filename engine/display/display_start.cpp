@@ -578,6 +578,7 @@ int InitDisplay(void) {
   if (Disp_CreateObject() != 0) ExitWithError("DirectDrawオブジェクトの作成に失敗しました");
   Display_RequestedMode(&d->ScreenWidth, &d->ScreenHeight, &d->ScreenColorBits);
   d->TargetColorBits = d->ScreenColorBits;
+  d->AskedColorBits = d->ScreenColorBits;
   if (!d->SoftwareRenderMode && !DispSys_HardwareScreensBuilt()) {
     /* No device that can make hardware screens (a headless machine): fail
      * before touching the display mode, so the fall-back does not wait out
@@ -717,6 +718,8 @@ int ReleaseDirectDrawObject(void) {
  * that is refused too, with the mode asked for kept. */
 static int Disp_ApplySwitchedMode(void) {
   DisplayStateRecord *d = &DisplayState;
+  /* A window took the desktop's depth; full screen has the game's again. */
+  if (!Disp_WindowMode() && d->AskedColorBits) d->ScreenColorBits = d->AskedColorBits;
   if (Disp_ReapplyDisplayMode() == 0) return 0;
   if (Disp_WindowMode()) return -1;
   const int asked[4] = {d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits, d->RefreshRate};

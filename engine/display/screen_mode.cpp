@@ -111,6 +111,7 @@ int Display_SetScreenMode(int width, int height, int bits, int refresh) {
   if (bits != 8 && bits != 16 && bits != 32) return -1;
   const int before[4] = {d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits, d->RefreshRate};
   d->TargetColorBits = bits;
+  d->AskedColorBits = bits;
   ChangeScreenMode(width, height, bits, 0, refresh);
   const int now[4] = {d->ScreenWidth, d->ScreenHeight, d->ScreenColorBits, d->RefreshRate};
   if (now[0] == width && now[1] == height && now[2] == bits && now[3] == refresh) return 0;

@@ -233,3 +233,34 @@ TEST_CASE("a display change in hardware mode re-makes the surfaces and the graph
   CHECK(DrawImage(0, 0, graph, 0) == 0);
   CHECK(PresentScreen() == 0);
 }
+
+TEST_CASE("full screen refused everywhere leaves the game in its window with its graphs") {
+  /* A plain X server has only its own size: no full-screen mode is set,
+   * not the one asked for and not 640 x 480. */
+  for (int software = 0; software <= 1; software++) {
+    CAPTURE(software);
+    EngineFixture d(Live(software != 0));
+    REQUIRE(WritePictureFiles(d.folder.c_str()) == 0);
+    const int graph = LoadImageFile("gradient.bmp", 0);
+    const int font = CreateFontHandle(nullptr, 16, 3, ZEMLO_FONT_NORMAL);
+    REQUIRE(graph >= 0);
+    REQUIRE(font >= 0);
+    CHECK(ChangeWindowMode(0) == -1);
+    char reason[256] = "";
+    GetLastErrorText(reason, sizeof(reason));
+    CHECK(std::string(reason) == "フルスクリーンモードにできないため、ウインドウモードに戻ります");
+    CHECK(WindowModeFlag == 1);
+    CHECK(DisplayView.ScreenWidth == 256);
+    CHECK(DisplayView.ScreenHeight == 160);
+    CHECK((GetWindowLongA((HWND)WindowState.MainWindow, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0);
+    RECT client;
+    GetClientRect((HWND)WindowState.MainWindow, &client);
+    CHECK(client.right == 256);
+    CHECK(client.bottom == 160);
+    /* The handles the game holds still draw. */
+    CHECK(SetDrawTarget(ZEMLO_BACK_SCREEN) == 0);
+    CHECK(DrawImage(0, 0, graph, 0) == 0);
+    CHECK(DrawFontTextAt(0, 80, "Zemlo", 0xFFFFFF, font, 0) == 0);
+    CHECK(PresentScreen() == 0);
+  }
+}

@@ -124,6 +124,17 @@ std::vector<uint32_t> BackScreen(void) {
   return out;
 }
 
+/* The largest difference of one channel between two frames of equal size. */
+int WorstChannelStep(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b) {
+  int worst = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); i++)
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int p = (int)(a[i] >> shift & 0xFF), q = (int)(b[i] >> shift & 0xFF);
+      worst = p - q > worst ? p - q : q - p > worst ? q - p : worst;
+    }
+  return worst;
+}
+
 /* Another window takes the activation, as another program's would (the
  * window procedures run under the engine's lock, as in a pump). */
 struct OtherWindow {
@@ -217,11 +228,26 @@ TEST_CASE("full screen gives the desktop back while away and shows every graph a
       CHECK(BackScreen() == before);
       CHECK(PresentScreen() == 0);
 
-      /* To a window and back. */
+      /* To a window and back: every handle the game holds draws the same
+       * frame in the window (on the desktop's 32 bits, so within a step of
+       * the 16-bit frame) and in full screen again, at the game's 16 bits
+       * (the blank graph drawn again there, as the restore callback would). */
       CHECK(ChangeWindowMode(1) == 0);
       CHECK(DesktopMode() == desktop);
+      CHECK(WindowModeFlag == 1);
+      scene.Draw();
+      const std::vector<uint32_t> windowed = BackScreen();
+      REQUIRE(windowed.size() == before.size());
+      CHECK(WorstChannelStep(windowed, before) <= 8);
+      CHECK(PresentScreen() == 0);
       CHECK(ChangeWindowMode(0) == 0);
       CHECK(DesktopMode()[0] == 640);
+      CHECK(DesktopMode()[1] == 480);
+      CHECK(DisplayState.ScreenColorBits == 16);
+      scene.PaintBlank();
+      scene.Draw();
+      CHECK(BackScreen() == before);
+      CHECK(PresentScreen() == 0);
     }
     CHECK(DesktopMode() == desktop);
   }
@@ -229,13 +255,7 @@ TEST_CASE("full screen gives the desktop back while away and shows every graph a
    * 5-bit channel: the device keeps 16-bit images in a 5:5:5 texture where
    * the software renderer keeps the screen's 5:6:5. */
   REQUIRE(frames[0].size() == frames[1].size());
-  int worst = 0;
-  for (size_t i = 0; i < frames[0].size(); i++)
-    for (int shift = 0; shift < 24; shift += 8) {
-      const int a = (int)(frames[0][i] >> shift & 0xFF), b = (int)(frames[1][i] >> shift & 0xFF);
-      worst = a - b > worst ? a - b : b - a > worst ? b - a : worst;
-    }
-  CHECK(worst <= 8);
+  CHECK(WorstChannelStep(frames[0], frames[1]) <= 8);
 }
 
 TEST_CASE("a desktop mode changed under a window rebuilds the display and keeps the picture") {
