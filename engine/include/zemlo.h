@@ -51,7 +51,10 @@ int SetLogOutputEnabled(int flag);
 /* The window's caption (up to 255 bytes; null for none); 0. */
 int SetWindowTitleText(const char *text);
 /* 1 runs in a window, 0 full screen; 0, or after start-up the display's
- * result (-1 when the change failed). */
+ * result: -2 when full screen fell back to 640 x 480 x 16, -1 when no
+ * full-screen mode could be set (the game stays in its window). After
+ * start-up graphs, fonts and the draw target stay; graphs drawn into are
+ * drawn again in SetGraphRestoreCallback's callback. */
 int ChangeWindowMode(int windowFlag);
 /* Screen width and height in pixels (1-16384), colour bits (8, 16 or 32)
  * and refresh rate in Hz; -1 keeps a value. 0 when that mode is in force,
