@@ -248,16 +248,12 @@ static int Clicked(int *wasDown) {
   return clicked;
 }
 
-/* F11 switches between the window and full screen; a switch the display
- * refuses leaves the game where it was. */
+/* F11 switches between the window and full screen. -2 is full screen in
+ * the engine's fall-back mode; on -1 the engine kept the game where it was. */
 static int InWindow = 1;
 
 static void SwitchWindowModeOnF11(void) {
-  if (!IsKeyPressed(ZEMLO_KEY_F11)) return;
-  if (ChangeWindowMode(!InWindow) == 0)
-    InWindow = !InWindow;
-  else
-    ChangeWindowMode(InWindow);
+  if (IsKeyPressed(ZEMLO_KEY_F11) && ChangeWindowMode(!InWindow) != -1) InWindow = !InWindow;
 }
 
 static int WantsToQuit(void) {
@@ -291,7 +287,8 @@ static int TitleScreen(void) {
     Banner(banner[0], banner[1], banner[2]);
     TextCentred(CATCH_BANNER_Y + 8, "ZEMLO CATCH", A.BigFont, MakeColor(255, 255, 255));
     DrawRotatedImage(CATCH_SCREEN_W / 2, CATCH_TURN_Y, CATCH_TURN_SCALE, turn, A.Star, 1);
-    TextCentred(CATCH_TITLE_HINT_Y, "CLICK TO START   ESC TO QUIT", A.SmallFont, MakeColor(255, 255, 255));
+    TextCentred(CATCH_TITLE_HINT_Y, "CLICK TO START   ESC TO QUIT", A.SmallFont,
+                MakeColor(255, 255, 255));
     PresentScreen();
   }
 }
