@@ -104,33 +104,53 @@ static void Win_WindowModeRect(int *x, int *y, int *w, int *h) {
   Win_CenteredOrigin(s->DesktopWidth, s->DesktopHeight, *w, *h, x, y);
 }
 
+/* The style tables carry no WS_VISIBLE for full screen: written as they
+ * stand they would hide a shown window until the next ShowWindow. */
+static void Win_SetStyleKeepingVisible(HWND h, uint32_t style) {
+  const LONG visible = GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE;
+  SetWindowLongA(h, GWL_STYLE, (LONG)style | visible);
+}
+
 static void Win_FinishRestyle(void) {
   WriteLog("完了\n");
   SetActiveWindow(Win_Main());
   PostMessageA(Win_Main(), WM_SETCURSOR, (WPARAM)Win_Main(), 0);
 }
 
-void WinSys_RestyleForWindowMode(void) {
+/* The window's place in window mode: centred on the desktop, its client
+ * area's corner on the desktop when the window is larger. */
+static void Win_PlaceForWindowMode(HWND h) {
+  WindowStateRecord *s = &WindowState;
+  int x, y, w, ht;
+  Win_WindowModeRect(&x, &y, &w, &ht);
+  SetWindowPos(h, NULL, x, y, w, ht, SWP_NOZORDER | SWP_NOACTIVATE);
+  Win_ReadClientRect();
+  int *c = s->ClientRect;
+  if (c[0] < 0 || c[1] < 0) {
+    SetWindowPos(h, NULL, x - c[0], y - c[1], 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Win_ReadClientRect();
+  }
+}
+
+/* placeNow 0: the window keeps its place and size until Win_PlaceForWindowMode,
+ * for a full screen whose mode is still in force, where the window-mode
+ * place may lie off the screen (Wine then unmaps the window's X window, and
+ * the keyboard focus does not come back to it). */
+static void Win_RestyleWindowMode(int placeNow) {
   WindowStateRecord *s = &WindowState;
   HWND h = Win_Main();
   WriteLog("ウインドウスタイルをウインドウモード用に変更します... ");
   SetWindowLongA(h, GWL_EXSTYLE, (LONG)Win_WindowExStyle(s->StyleNumber, 1));
-  SetWindowLongA(h, GWL_STYLE, (LONG)Win_WindowStyle(s->StyleNumber, 1, s->ShowStyleFlag));
-  int x, y, w, ht;
-  Win_WindowModeRect(&x, &y, &w, &ht);
+  Win_SetStyleKeepingVisible(h, Win_WindowStyle(s->StyleNumber, 1, s->ShowStyleFlag));
   /* Back from full screen the window must give up its top-most place,
    * which only SetWindowPos can take away. */
-  SetWindowPos(h, HWND_NOTOPMOST, x, y, w, ht, 0);
-  Win_ReadClientRect();
-  int *c = s->ClientRect;
-  if (c[0] < 0 || c[1] < 0) {
-    /* A window larger than the desktop: keep the client area's corner on it. */
-    SetWindowPos(h, NULL, x - c[0], y - c[1], 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    Win_ReadClientRect();
-  }
+  SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
+  if (placeNow) Win_PlaceForWindowMode(h);
   Win_SetCursorVisible(1);
   Win_FinishRestyle();
 }
+
+void WinSys_RestyleForWindowMode(void) { Win_RestyleWindowMode(1); }
 
 static void Win_RestyleForFullScreen(void) {
   WindowStateRecord *s = &WindowState;
@@ -139,7 +159,7 @@ static void Win_RestyleForFullScreen(void) {
   Win_ScreenSize(&sw, &sh);
   WriteLog("ウインドウスタイルをフルスクリーンモード用に変更します... ");
   SetWindowLongA(h, GWL_EXSTYLE, (LONG)Win_WindowExStyle(s->StyleNumber, 0));
-  SetWindowLongA(h, GWL_STYLE, (LONG)Win_WindowStyle(s->StyleNumber, 0, 0));
+  Win_SetStyleKeepingVisible(h, Win_WindowStyle(s->StyleNumber, 0, 0));
   s->ClientRect[0] = 0, s->ClientRect[1] = 0, s->ClientRect[2] = sw, s->ClientRect[3] = sh;
   ShowWindow(h, SW_SHOW);
   UpdateWindow(h);
@@ -153,8 +173,7 @@ void WinSys_KeepFullScreenStyle(void) {
   HWND h = Win_Main();
   if (!h || WindowModeFlag) return;
   SetWindowLongA(h, GWL_EXSTYLE, (LONG)Win_WindowExStyle(s->StyleNumber, 0));
-  const LONG visible = GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE;
-  SetWindowLongA(h, GWL_STYLE, (LONG)Win_WindowStyle(s->StyleNumber, 0, 0) | visible);
+  Win_SetStyleKeepingVisible(h, Win_WindowStyle(s->StyleNumber, 0, 0));
   SetWindowPos(h, NULL, 0, 0, 0, 0,
                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -183,12 +202,14 @@ int WinSys_ApplyWindowMode(void) {
   WindowStateRecord *s = &WindowState;
   s->ModeChanging = 1;
   s->DisplayChangeSeen = 0;
-  if (WindowModeFlag)
-    WinSys_RestyleForWindowMode();
-  else
+  const int displayStarted =
+      WindowHooks.DisplayStarted && WindowHooks.DisplayStarted() && WindowHooks.ApplyScreenMode;
+  if (!WindowModeFlag)
     Win_RestyleForFullScreen();
+  else
+    Win_RestyleWindowMode(!displayStarted); /* placed once the desktop has its mode */
   int result = 0;
-  if (WindowHooks.DisplayStarted && WindowHooks.DisplayStarted() && WindowHooks.ApplyScreenMode) {
+  if (displayStarted) {
     /* The display re-applies its screen mode for the new window mode; a
      * mode change ends in WM_DISPLAYCHANGE. The wait is bounded: a mode
      * change the desktop does not notice sends none. */
@@ -197,6 +218,7 @@ int WinSys_ApplyWindowMode(void) {
     while (PumpMessages() == 0 && !s->DisplayChangeSeen &&
            (int32_t)(Sys_Milliseconds() - start) < MODE_CHANGE_WAIT_MS) {
     }
+    if (WindowModeFlag) Win_PlaceForWindowMode(Win_Main());
   } else {
     PumpMessages();
   }
