@@ -24,7 +24,8 @@
 #   display-change on the Wine virtual desktop, another program changes the
 #                 desktop's mode (800 x 600 x 16, then back) while the title
 #                 shows: the display is rebuilt each time and the title is
-#                 the same picture after; closing ends the program with 0
+#                 the same picture after; a lost match plays, and End
+#                 ends the program with 0
 #   whole-game    with the engine's log switched on (a test-only setting):
 #                 a won match with the whole credits roll, a lost and a drawn
 #                 match in one run, then End; the log's report of the memory
@@ -287,7 +288,10 @@ case "$SCENARIO" in
     done
     rebuilt=$(iconv -f CP932 -t UTF-8 "$run/Log.txt" | grep -c "画面の再構築は正常に終了しました")
     [ "$rebuilt" = 2 ] || fail "$rebuilt display rebuilds in the log, not 2"
-    "$GAME_WINE" "$BIN/desktop_run.exe" zemlo "$BIN/window_app.exe" close || fail "no window to close"
+    # The rebuilt display plays on: a lost match (the shortest), then End.
+    plan 1 9 3
+    play_match "1 9 3" computer cut
+    game_click $(game_end_point)
     expect_exit 2
     ;;
   *) fail "unknown scenario" ;;
