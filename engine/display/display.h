@@ -119,6 +119,9 @@ struct DisplayHooksRecord {
    * 2D graphs are released, and made (and keyed) again afterwards. */
   void (*ReleaseSurfaceStores)(void);
   void (*RecreateSurfaceStores)(void);
+  /* After the Direct3D device is made again: the kept pixels of the
+   * textures go back into them. */
+  void (*DeviceStoresReady)(void);
   /* Lost surfaces of graphs are restored; non-zero when one was lost. */
   int (*RestoreLostStores)(void);
 };

@@ -777,6 +777,7 @@ static int Disp_Rebuild(int windowModeSwitch) {
     UnindentLog();
     ExitWithError("Direct3D を再び取得できませんでした、ソフトを終了します");
   }
+  if (hardware && DisplayHooks.DeviceStoresReady) DisplayHooks.DeviceStoresReady();
   if (windowModeSwitch) {
     /* The exclusive level and the device may restyle a full-screen window;
      * the new mode has its own refresh rate and copy costs. */

@@ -59,6 +59,8 @@ static void Gfx_HookRecreateStores(void) {
   RecreateAllTextureStores();
 }
 
+static void Gfx_HookDeviceStoresReady(void) { PutBackAllTexturePixels(); }
+
 /* A front-screen target follows the window: its rectangle and the draw area
  * are applied again. */
 static void Gfx_HookWindowMoved(void) {
@@ -79,6 +81,7 @@ void InstallGraphicsHooks(void) {
   DisplayHooks.PixelsLost = Gfx_HookReload;
   DisplayHooks.ReleaseSurfaceStores = Gfx_HookReleaseStores;
   DisplayHooks.RecreateSurfaceStores = Gfx_HookRecreateStores;
+  DisplayHooks.DeviceStoresReady = Gfx_HookDeviceStoresReady;
   DisplayHooks.RestoreLostStores = Gfx_HookRestoreLost;
   WindowHooks.WindowMoved = Gfx_HookWindowMoved;
 }

@@ -382,7 +382,14 @@ void RecreateAllTextureStores(void) {
     if (!s) continue;
     if (!s->Surface && CreateSurfaceImagePixels(p->SurfaceImage) == 0)
       ApplySurfaceImageColorKey(p->SurfaceImage);
-    PutBackSurfaceImagePixels(p->SurfaceImage);
+  }
+}
+
+void PutBackAllTexturePixels(void) {
+  HandleTable *t = &TexPieces.Table;
+  for (int32_t slot = 0; slot < t->SlotsInUse; slot++) {
+    TexturePiece *p = GetTexturePiece(HandleTable_Handle(t, slot));
+    if (p) PutBackSurfaceImagePixels(p->SurfaceImage);
   }
 }
 

@@ -66,10 +66,14 @@ int TransferImageToTexturePieces(const GraphImage *image, const GraphImage *alph
 /* 0, or -1 when a piece's texture was lost (it is restored then). */
 int RestoreGraphTextures(GraphRecord *graph);
 int RestoreAllTextures(void);
-/* Around a display rebuild: the textures are released, then made again
- * empty (and keyed) for the graphs to reload. */
+/* Around a display rebuild: the textures are released with their pixels
+ * kept, made again empty (and keyed), and given their kept pixels once the
+ * Direct3D device is there again (textures a device was made over could
+ * come back black: a blank graph drawn into, after a window became a full
+ * screen of another depth). */
 void ReleaseAllTextureStores(void);
 void RecreateAllTextureStores(void);
+void PutBackAllTexturePixels(void);
 
 /* The graph as the display draws it (each piece's texture looked up now);
  * -1 when a piece is invalid. */

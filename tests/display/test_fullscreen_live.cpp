@@ -230,8 +230,8 @@ TEST_CASE("full screen gives the desktop back while away and shows every graph a
 
       /* To a window and back: every handle the game holds draws the same
        * frame in the window (on the desktop's 32 bits, so within a step of
-       * the 16-bit frame) and in full screen again, at the game's 16 bits
-       * (the blank graph drawn again there, as the restore callback would). */
+       * the 16-bit frame) and in full screen again, at the game's 16 bits;
+       * the blank graph keeps what was drawn into it both ways. */
       CHECK(ChangeWindowMode(1) == 0);
       CHECK(DesktopMode() == desktop);
       CHECK(WindowModeFlag == 1);
@@ -244,7 +244,6 @@ TEST_CASE("full screen gives the desktop back while away and shows every graph a
       CHECK(DesktopMode()[0] == 640);
       CHECK(DesktopMode()[1] == 480);
       CHECK(DisplayState.ScreenColorBits == 16);
-      scene.PaintBlank();
       scene.Draw();
       CHECK(BackScreen() == before);
       CHECK(PresentScreen() == 0);
