@@ -48,9 +48,10 @@ else
 fi
 sleep 4 # start-up, loading and the title's first frames
 # Wine's 64-bit loader starts a 32-bit program as a process of its own,
-# named by its Windows path (any separator matches the regex's dots).
+# named by its Windows path (any separator matches the regex's dots); a
+# 64-bit program keeps the command line it was started with.
 exe=$(pwd)/pimorakuDX.exe
-GAME_PID=$(pgrep -n -f "^Z:${exe//\//.}" || true)
+GAME_PID=$(pgrep -n -f "^(Z:${exe//\//.}|./pimorakuDX.exe)" || true)
 [ -n "$GAME_PID" ] && [ -d "/proc/$GAME_PID" ] || die "pimorakuDX.exe is not running"
 declare -A before
 for t in /proc/$GAME_PID/task/*; do before[$t]=$(cpu_of "$t/stat"); done
