@@ -153,6 +153,9 @@ int Display_SetScreenMode(int width, int height, int bits, int refresh);
 /* The MEMIMG standard format for the target colour depth in software mode,
  * else the screen's format: the layout MakeColor composes in. */
 const ColorFormat *Display_DrawingFormat(void);
+/* The depth drawing writes: software mode draws an 8-bit screen in 32-bit
+ * images, without a palette. */
+int Display_DrawingColorBits(void);
 uint32_t Display_MakeColor(int red, int green, int blue);
 int GetColorComponents(uint32_t colour, int *red, int *green, int *blue);
 

@@ -73,6 +73,12 @@ const ColorFormat *Display_DrawingFormat(void) {
   return &DisplayState.ScreenFormat;
 }
 
+int Display_DrawingColorBits(void) {
+  const int bits = GetTargetColorBits();
+  if (DisplayState.SoftwareRenderMode) return bits == 16 ? 16 : 32;
+  return bits;
+}
+
 uint32_t Display_MakeColor(int red, int green, int blue) {
   if (Display_UsesPalette())
     return Display_NearestPaletteIndex(red & 0xFF, green & 0xFF, blue & 0xFF);

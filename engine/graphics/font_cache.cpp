@@ -317,7 +317,7 @@ int CreateFontCaches(int32_t handle) {
     memset(&kind, 0, sizeof(kind));
     kind.AlphaChFlag = (f->Type & FONT_TYPE_ANTIALIAS) ? 1 : 0;
     kind.SysMemoryFlag = 1;
-    kind.ColorBitDepth = (uint8_t)GetTargetColorBits();
+    kind.ColorBitDepth = (uint8_t)Display_DrawingColorBits();
     int32_t w, h;
     GetScreenSize(&w, &h);
     f->TextScreen = AddSurface2D(w, h, 0, 0, -1, nullptr, 0, 0, &kind);

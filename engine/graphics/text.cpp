@@ -329,7 +329,7 @@ int32_t RenderText(int mode, int32_t x, int32_t y, int scaled, double xScale, do
   if (!text || !text[0]) return 0;
 
   TextColours c;
-  c.Depth = GetTargetColorBits();
+  c.Depth = Display_DrawingColorBits();
   c.Text = Text_Tint(colour);
   c.Edge = Text_Tint(edgeColour);
   memset(c.Known, 0, sizeof(c.Known));
@@ -456,7 +456,7 @@ int DrawTextPlain(int32_t x, int32_t y, const char *text, uint32_t colour, int32
     return -1;
   int antialias = (f->Type & FONT_TYPE_ANTIALIAS) != 0;
   int32_t blend = DrawState.BlendMode;
-  if (DisplayView.TargetColorBits != 8 && (blend != BLEND_NONE || antialias) &&
+  if (Display_DrawingColorBits() != 8 && (blend != BLEND_NONE || antialias) &&
       !(blend == BLEND_ALPHA && DrawState.BlendValue == 255 && !antialias))
     return Text_DrawThroughScreen(f, handle, x, y, text, colour, edgeColour, vertical, size);
   if (DisplayView.SoftwareRenderMode || !DisplayView.TargetSurface) {

@@ -642,6 +642,44 @@ TEST_CASE("fonts: width of text, drawing, deletion") {
   }
 }
 
+/* Software mode draws an 8-bit screen in 32-bit images: text is written in
+ * that depth too, plain, asked antialiased (an 8-bit screen makes it plain)
+ * and through the blend path. */
+TEST_CASE("an 8-bit screen in software mode shows text") {
+  EngineOptions o = Engine::Options(0, 0, 1);
+  o.Bits = 8;
+  EngineFixture e(o);
+  const MEMIMG &m = DisplayState.BackMemImg;
+  REQUIRE(m.Format->BytesPerPixel == 4);
+  auto red = [&](int x, int y) {
+    uint32_t v;
+    memcpy(&v, (const uint8_t *)m.Pixels + y * m.Pitch + x * 4, 4);
+    return (int)((v & m.Format->RedBitmask) >> m.Format->RedShift);
+  };
+  auto lit = [&](int top) {
+    int n = 0;
+    for (int y = top; y < top + 20; y++)
+      for (int x = 10; x < 60; x++) n += red(x, y) > 128;
+    return n;
+  };
+  const unsigned white = MakeColor(255, 255, 255);
+  int plain = CreateFontHandle(nullptr, 16, -1, ZEMLO_FONT_NORMAL);
+  int smooth = CreateFontHandle(nullptr, 16, -1, ZEMLO_FONT_ANTIALIAS);
+  REQUIRE(plain >= 0);
+  REQUIRE(smooth >= 0);
+  REQUIRE(ClearDrawTarget() == 0);
+  CHECK(DrawFontTextAt(10, 10, "AB", white, plain, 0) == 0);
+  CHECK(DrawFontTextAt(10, 40, "AB", white, smooth, 0) == 0);
+  CHECK(SetDrawBlendMode(ZEMLO_BLEND_ALPHA, 200) == 0);
+  CHECK(DrawFontTextAt(10, 70, "AB", white, plain, 0) == 0);
+  CHECK(SetDrawBlendMode(ZEMLO_BLEND_NONE, 0) == 0);
+  CHECK(DrawTextAt(10, 100, "AB", white, 0) == 0);
+  for (int top : {10, 40, 70, 100}) {
+    CAPTURE(top);
+    CHECK(lit(top) > 10);
+  }
+}
+
 TEST_CASE("files: disk and archive, positions, stale handles") {
   for (int hardware : {0, 1}) {
     CAPTURE(hardware);
