@@ -17,8 +17,6 @@
  *   mode W H BITS - changes the desktop's display mode (W 0: back to the
  *            registry's mode); exit code 0 when it was changed.
  *   desktop - prints the desktop's display mode, "W H BITS".
- *   foreground - prints the class of the foreground window ("none" when
- *            there is none).
  * The engine is used only through its public functions.
  */
 #include <windows.h>
@@ -132,14 +130,6 @@ static int Desktop(void) {
   return 0;
 }
 
-static int Foreground(void) {
-  char name[256] = "none";
-  HWND h = GetForegroundWindow();
-  if (h && !GetClassNameA(h, name, sizeof(name))) strcpy(name, "?");
-  printf("%s\n", name);
-  return 0;
-}
-
 int main(int argc, char **argv) {
   if (argc >= 2 && !strcmp(argv[1], "hold")) return Hold();
   if (argc >= 2 && !strcmp(argv[1], "close")) {
@@ -151,7 +141,6 @@ int main(int argc, char **argv) {
     return Steal(atoi(argv[2]));
   }
   if (argc >= 2 && !strcmp(argv[1], "desktop")) return Desktop();
-  if (argc >= 2 && !strcmp(argv[1], "foreground")) return Foreground();
   if (argc >= 2 && !strcmp(argv[1], "focus")) {
     if (argc >= 3) kClass = argv[2];
     HWND game = FindWindowA(kClass, NULL);
@@ -162,6 +151,6 @@ int main(int argc, char **argv) {
     return Mode(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
   fprintf(stderr,
           "usage: window_app hold | close [CLASS] | steal MS [CLASS] | focus [CLASS]\n"
-          "       | mode W H BITS | desktop | foreground\n");
+          "       | mode W H BITS | desktop\n");
   return 2;
 }
