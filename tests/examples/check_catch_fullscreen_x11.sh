@@ -8,7 +8,8 @@
 # is a graph drawn into, painted again by the game's restore callback where
 # it was lost); F11 to a window (the desktop's own mode, the same title, a
 # click starts a game), F11 to full screen again (the game goes on);
-# Escape there ends it with 0 and the desktop has its own mode again. The
+# Escape there (software run) or closing the window (hardware run) ends it
+# with 0 and the desktop has its own mode again. The
 # hardware title equals the software one within a step of a 5-bit channel,
 # the turning star and the text left out (catch-screen.py title-diff).
 # Arguments: the folder of ZemloCatch.exe, desktop_run.exe and
@@ -61,14 +62,6 @@ same_title() {
   diff=$(python3 "$SCREEN_PY" title-diff "$1" "$2" ${4:-})
   [ "$diff" = 0 ] || fail "$3: $diff pixels differ from the title before"
 }
-# to_front: Catch made the foreground window as a player's click on it
-# would: Wine's SetForegroundWindow from another program leaves the X
-# keyboard focus where it was, so the X focus is given too.
-to_front() {
-  on_desktop window_app.exe focus ZemloCatch || return 1
-  xdotool windowfocus "$WINDOW" 2>/dev/null
-  return 0
-}
 press_f11() {
   xdotool keydown F11
   sleep 0.2
@@ -85,7 +78,7 @@ for mode in hardware software; do
     ./ZemloCatch.exe fullscreen) >"$work/out.txt" 2>&1 &
   PID=$!
   WINDOW=$(x11_wait_window ZemloCatch "$PID") || fail "no window: $(cat "$work/out.txt")"
-  to_front || fail "Catch could not be made the foreground"
+  on_desktop window_app.exe focus ZemloCatch || fail "Catch could not be made the foreground"
   wait_desktop "$full" 20 || fail "the desktop is at $(desktop_mode), not Catch's $full"
   locate
   [ "$X $Y" = "0 0" ] || fail "the full screen starts at $X $Y"
@@ -97,11 +90,16 @@ for mode in hardware software; do
   steal=$!
   wait_desktop "$own" 3 || fail "the desktop kept $(desktop_mode) while Catch was away"
   wait "$steal" || fail "the activation could not be taken"
-  to_front || fail "Catch could not be made the foreground"
+  on_desktop window_app.exe focus ZemloCatch || fail "Catch could not be made the foreground"
   wait_desktop "$full" 10 || fail "the desktop is at $(desktop_mode) after the return"
   wait_for kind title 10 || fail "no title after the return"
   shot "$work/back.ppm" || fail "no capture"
   same_title "$work/$mode-title.ppm" "$work/back.ppm" "after the return"
+  # The software run (the last) ends with Escape, which follows the Win32
+  # key state: that needs the X keyboard focus, which Wine's
+  # SetForegroundWindow from another program leaves where it was; a
+  # player's click would give it to Catch's window.
+  [ "$mode" = software ] && timeout 5 xdotool windowfocus --sync "$WINDOW" 2>/dev/null
 
   # F11 to a window on the desktop's own mode, where the game plays on.
   press_f11
@@ -121,14 +119,19 @@ for mode in hardware software; do
   [ "$X $Y" = "0 0" ] || fail "the full screen starts at $X $Y"
   wait_for kind play 10 || fail "the game did not go on in full screen"
 
-  # Escape follows the Win32 key state, which needs the keyboard focus the
-  # switches kept.
-  xdotool keydown Escape
-  sleep 0.2
-  xdotool keyup Escape
+  # Escape in the full screen entered again: the switches kept the keyboard
+  # focus. The hardware run's window is closed instead, so that no key is
+  # about when the next run starts.
+  if [ "$mode" = software ]; then
+    xdotool keydown Escape
+    sleep 0.2
+    xdotool keyup Escape
+  else
+    on_desktop window_app.exe close ZemloCatch || fail "no window to close"
+  fi
   example_wait_exit 10
   rc=$?
-  [ "$rc" = 124 ] && fail "Escape in the full screen entered again did not end the game"
+  [ "$rc" = 124 ] && fail "the game did not end (software: Escape in the full screen entered again)"
   [ "$rc" = 0 ] || fail "exit code $rc"
   wait_desktop "$own" 5 || fail "the desktop stayed at $(desktop_mode) after the end"
 done
