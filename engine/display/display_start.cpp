@@ -760,7 +760,8 @@ static int Disp_Rebuild(int windowModeSwitch) {
     result = Disp_ApplySwitchedMode();
   else
     Disp_ReapplyDisplayMode();
-  if (windowModeSwitch && Disp_WindowMode()) FitWindowToClient();
+  /* A window is placed and sized by the window layer once the switch is
+   * done. */
   /* Graph surfaces are made in the display's new format and their kept
    * pixels converted to it. */
   Disp_ReadScreenColorFormat();
@@ -781,8 +782,10 @@ static int Disp_Rebuild(int windowModeSwitch) {
   if (windowModeSwitch) {
     /* The exclusive level and the device may restyle a full-screen window;
      * the new mode has its own refresh rate and copy costs. */
-    if (hardware) KeepFullScreenStyle();
-    if (hardware) MeasureCopyMethods();
+    if (hardware) {
+      KeepFullScreenStyle();
+      MeasureCopyMethods();
+    }
     Display_MeasureRefresh();
     d->FrameCounter = 0;
   }
