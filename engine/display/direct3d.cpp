@@ -239,6 +239,33 @@ static void D3D_LogFormats(void) {
 
 /* ---- start and end ------------------------------------------------------- */
 
+/* Whether Direct3D could start on the DirectDraw object for a target of
+ * targetBits: a device for that depth and a depth-buffer format. Asked
+ * before a full-screen start-up touches the display mode, so that a machine
+ * without Direct3D goes to software mode after one mode change instead of
+ * three (set, given back, set again), which the desktop does not always
+ * follow in order. Logs why not. */
+int Direct3DCanStart(int targetBits) {
+  if (D3DSys_HasObject()) return 1;
+  if (D3DSys_GetObject() != 0) {
+    WriteLog("Direct3Dオブジェクトの作成に失敗しました\n");
+    return 0;
+  }
+  D3DSysDevice devices[D3DSYS_MAX_LISTED];
+  int count = D3DSys_ListDevices(devices, D3DSYS_MAX_LISTED);
+  int usable = count > 0 && ChooseDirect3DDevice(devices, count, targetBits) >= 0;
+  if (!usable) {
+    WriteLog("現在の画面モードで使用できる描画デバイスが見つかりませんでした\n");
+  } else {
+    D3DSysPixelFormat formats[D3DSYS_MAX_LISTED];
+    count = D3DSys_ListDepthFormats(formats, D3DSYS_MAX_LISTED);
+    usable = count > 0 && ChooseDepthFormat(formats, count) >= 0;
+    if (!usable) WriteLog("使用可能なＺバッファが見つかりませんでした\n");
+  }
+  D3DSys_ReleaseObject();
+  return usable;
+}
+
 int StartDirect3D(void) {
   Direct3DStateRecord *s = &Direct3DState;
   if (D3DSys_HasObject()) return -1;

@@ -219,6 +219,9 @@ int Display_PaletteComponents(uint32_t index, int *red, int *green, int *blue);
 
 /* Direct3D (direct3d.cpp). */
 int StartDirect3D(void);
+/* 1 when Direct3D could start for a target of targetBits (a device and a
+ * depth format); 0 with the reason logged. Changes nothing. */
+int Direct3DCanStart(int targetBits);
 int EndDirect3D(void);
 int ReleaseDirect3DObject(void);
 int AcquireDirect3DObject(void);

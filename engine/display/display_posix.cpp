@@ -89,7 +89,11 @@ void DispSys_SetHeadlessDevice(const ColorFormat *displayFormat, int direct3d) {
 void *DispSys_Object(void) { return sObject ? &sHead : NULL; }
 int DispSys_HardwareScreensBuilt(void) { return sHead.On; }
 int DispSys_SetCooperativeLevel(int) { return sObject && sHead.On ? 0 : -1; }
+static int sModeSets;
+int DispSys_HeadlessModeSets(void) { return sModeSets; }
+
 int DispSys_SetDisplayMode(int width, int height, int bits, int refresh) {
+  sModeSets++;
   return DispSys_ChangeDisplaySettings(width, height, bits, refresh, 1);
 }
 int DispSys_RestoreDisplayMode(void) { return 0; }

@@ -579,12 +579,19 @@ int InitDisplay(void) {
   Display_RequestedMode(&d->ScreenWidth, &d->ScreenHeight, &d->ScreenColorBits);
   d->TargetColorBits = d->ScreenColorBits;
   d->AskedColorBits = d->ScreenColorBits;
-  if (!d->SoftwareRenderMode && !DispSys_HardwareScreensBuilt()) {
-    /* No device that can make hardware screens (a headless machine): fail
-     * before touching the display mode, so the fall-back does not wait out
-     * the spacing of mode changes. */
+  /* No device that can make hardware screens (a headless machine), or a
+   * full screen that Direct3D could not draw: fail before touching the
+   * display mode, so the fall-back neither waits out the spacing of mode
+   * changes nor gives the desktop its mode back in between. */
+  const char *early = NULL;
+  if (!d->SoftwareRenderMode && !DispSys_HardwareScreensBuilt())
+    early = "DirectDrawSurface の初期化に失敗しました\n";
+  else if (!d->SoftwareRenderMode && !Disp_WindowMode() && !d->NoDirect3D &&
+           !Direct3DCanStart(d->ScreenColorBits))
+    early = "Direct3D が使えないため画面モードは変更しません\n";
+  if (early) {
     UnindentLog();
-    WriteLog("DirectDrawSurface の初期化に失敗しました\n");
+    WriteLog(early);
     ShutdownDisplay();
     return -1;
   }

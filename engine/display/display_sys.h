@@ -100,6 +100,9 @@ void DispSys_LoseHeadlessSurfaces(void);
 /* Headless build only: with refuse 1 the stand-in's Direct3D object cannot
  * be had any more, as when a driver fails after a rebuild. */
 void DispSys_RefuseHeadlessDirect3D(int refuse);
+/* Headless build only: how many times the stand-in's display mode was set
+ * through DirectDraw. */
+int DispSys_HeadlessModeSets(void);
 
 /* Headless build only: what the stand-in Direct3D device was told, for
  * tests of the caches and the batch. Nothing is rasterised. */

@@ -194,6 +194,17 @@ TEST_CASE("without Direct3D start-up falls back to software mode") {
   CHECK(HasLine(log, "ソフトウエアレンダリングモードに変更します"));
 }
 
+TEST_CASE("a full screen without Direct3D goes to software mode before any mode change") {
+  const int before = DispSys_HeadlessModeSets();
+  EngineFixture e(Hardware(kRgb565, 0, 0));
+  CHECK(DisplayState.SoftwareRenderMode == 1);
+  CHECK(DispSys_HeadlessModeSets() == before); /* DirectDraw never set a mode */
+  std::vector<std::string> log = LogLines(e.folder);
+  CHECK(HasLine(log, "Direct3Dオブジェクトの作成に失敗しました"));
+  CHECK(HasLine(log, "ソフトウエアレンダリングモードに変更します"));
+  CHECK(!HasLine(log, "Direct3D 関連の初期化を行います"));
+}
+
 TEST_CASE("the test picture in hardware mode equals software mode") {
   std::vector<uint32_t> software;
   {

@@ -23,6 +23,10 @@ for exe in ZemloCatch.exe desktop_run.exe window_app.exe; do
 done
 work=$(mktemp -d)
 . "$ROOT/scripts/lib/catch-drive.sh"
+# The desktop is kept for the whole test (window_app keep): a desktop whose
+# last program has just left is closed and made again by a new explorer,
+# which takes over the mode of a Catch starting at that moment.
+keep_file="keep-catch-fullscreen-$$.txt"
 # A game left running would keep the desktop at its mode and refuse the
 # next start: closed, and the desktop's own mode given back.
 cleanup() {
@@ -32,8 +36,11 @@ cleanup() {
     example_wait_exit 5 >/dev/null || kill "$PID" 2>/dev/null
     on_desktop window_app.exe mode 0 0 0 >/dev/null 2>&1
   fi
+  rm -f "$BIN/$keep_file"
+  [ -n "$KEEPER" ] && wait "$KEEPER"
   rm -rf "$work"
 }
+KEEPER=""
 trap cleanup EXIT
 
 mode=""
@@ -70,6 +77,18 @@ press_f11() {
 
 full="$CATCH_SCREEN_W $CATCH_SCREEN_H"
 own="1024 768"
+: >"$BIN/$keep_file"
+on_desktop window_app.exe keep "$keep_file" &
+KEEPER=$!
+mode=start
+# The new desktop's explorer sets the registry's mode as it starts: once its
+# window is on the X screen, and a moment later, that is done.
+for _ in $(seq 50); do
+  xdotool search --name '^zemlo - Wine desktop$' >/dev/null 2>&1 && break
+  sleep 0.2
+done
+sleep 1
+wait_desktop "$own" 10 || fail "the desktop is at '$(desktop_mode)', not $own"
 for mode in hardware software; do
   config=""
   [ "$mode" = software ] && config="renderer=gdi"

@@ -17,6 +17,9 @@
  *   mode W H BITS - changes the desktop's display mode (W 0: back to the
  *            registry's mode); exit code 0 when it was changed.
  *   desktop - prints the desktop's display mode, "W H BITS".
+ *   keep FILE - stays on its desktop, without a window, while FILE exists
+ *            (ten minutes at most), so that the desktop is not made again
+ *            while a test runs (see the README on full-screen tests).
  * The engine is used only through its public functions.
  */
 #include <windows.h>
@@ -130,6 +133,16 @@ static int Desktop(void) {
   return 0;
 }
 
+enum { KEEP_LIMIT_MS = 600000, KEEP_POLL_MS = 100 };
+
+static int Keep(const char *file) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < KEEP_LIMIT_MS;) {
+    if (GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES) return 0;
+    Sleep(KEEP_POLL_MS);
+  }
+  return 1;
+}
+
 int main(int argc, char **argv) {
   if (argc >= 2 && !strcmp(argv[1], "hold")) return Hold();
   if (argc >= 2 && !strcmp(argv[1], "close")) {
@@ -147,10 +160,11 @@ int main(int argc, char **argv) {
     if (game && IsIconic(game)) ShowWindow(game, SW_RESTORE);
     return game && SetForegroundWindow(game) ? 0 : 1;
   }
+  if (argc >= 3 && !strcmp(argv[1], "keep")) return Keep(argv[2]);
   if (argc >= 5 && !strcmp(argv[1], "mode"))
     return Mode(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
   fprintf(stderr,
           "usage: window_app hold | close [CLASS] | steal MS [CLASS] | focus [CLASS]\n"
-          "       | mode W H BITS | desktop\n");
+          "       | mode W H BITS | desktop | keep FILE\n");
   return 2;
 }
