@@ -239,31 +239,39 @@ static void D3D_LogFormats(void) {
 
 /* ---- start and end ------------------------------------------------------- */
 
-/* Whether Direct3D could start on the DirectDraw object for a target of
- * targetBits: a device for that depth and a depth-buffer format. Asked
- * before a full-screen start-up touches the display mode, so that a machine
- * without Direct3D goes to software mode after one mode change instead of
- * three (set, given back, set again), which the desktop does not always
- * follow in order. Logs why not. */
+/* The device for a target of targetBits and its depth-buffer format, from
+ * the Direct3D object: NULL, or the log line that says why there are none. */
+static const char *D3D_ChooseDevice(int targetBits, D3DSysDevice *device,
+                                    D3DSysPixelFormat *depthFormat) {
+  D3DSysDevice devices[D3DSYS_MAX_LISTED];
+  int count = D3DSys_ListDevices(devices, D3DSYS_MAX_LISTED);
+  int chosen = count > 0 ? ChooseDirect3DDevice(devices, count, targetBits) : -1;
+  if (chosen < 0) return "現在の画面モードで使用できる描画デバイスが見つかりませんでした\n";
+  *device = devices[chosen];
+  D3DSysPixelFormat formats[D3DSYS_MAX_LISTED];
+  count = D3DSys_ListDepthFormats(formats, D3DSYS_MAX_LISTED);
+  int depth = count > 0 ? ChooseDepthFormat(formats, count) : -1;
+  if (depth < 0) return "使用可能なＺバッファが見つかりませんでした\n";
+  *depthFormat = formats[depth];
+  return NULL;
+}
+
+/* Asked before a full-screen start-up touches the display mode, so that a
+ * machine without Direct3D goes to software mode after one mode change
+ * instead of three (set, given back, set again), which a desktop does not
+ * always follow in order. */
 int Direct3DCanStart(int targetBits) {
   if (D3DSys_HasObject()) return 1;
   if (D3DSys_GetObject() != 0) {
     WriteLog("Direct3Dオブジェクトの作成に失敗しました\n");
     return 0;
   }
-  D3DSysDevice devices[D3DSYS_MAX_LISTED];
-  int count = D3DSys_ListDevices(devices, D3DSYS_MAX_LISTED);
-  int usable = count > 0 && ChooseDirect3DDevice(devices, count, targetBits) >= 0;
-  if (!usable) {
-    WriteLog("現在の画面モードで使用できる描画デバイスが見つかりませんでした\n");
-  } else {
-    D3DSysPixelFormat formats[D3DSYS_MAX_LISTED];
-    count = D3DSys_ListDepthFormats(formats, D3DSYS_MAX_LISTED);
-    usable = count > 0 && ChooseDepthFormat(formats, count) >= 0;
-    if (!usable) WriteLog("使用可能なＺバッファが見つかりませんでした\n");
-  }
+  D3DSysDevice device;
+  D3DSysPixelFormat depthFormat;
+  const char *why = D3D_ChooseDevice(targetBits, &device, &depthFormat);
   D3DSys_ReleaseObject();
-  return usable;
+  if (why) WriteLog(why);
+  return why == NULL;
 }
 
 int StartDirect3D(void) {
@@ -281,19 +289,9 @@ int StartDirect3D(void) {
   if (D3DSys_GetObject() != 0) return WriteLog("Direct3Dオブジェクトの作成に失敗しました\n");
   WriteLog("Ｄｉｒｅｃｔ３Ｄオブジェクトを取得しました\n");
 
-  D3DSysDevice devices[D3DSYS_MAX_LISTED];
-  int count = D3DSys_ListDevices(devices, D3DSYS_MAX_LISTED);
-  int chosen = count > 0 ? ChooseDirect3DDevice(devices, count, GetTargetColorBits()) : -1;
-  if (chosen < 0)
-    return D3D_Fail("現在の画面モードで使用できる描画デバイスが見つかりませんでした\n", 0);
-  s->Device = devices[chosen];
-  s->DeviceType = devices[chosen].Type;
-
-  D3DSysPixelFormat formats[D3DSYS_MAX_LISTED];
-  count = D3DSys_ListDepthFormats(formats, D3DSYS_MAX_LISTED);
-  int depth = count > 0 ? ChooseDepthFormat(formats, count) : -1;
-  if (depth < 0) return D3D_Fail("使用可能なＺバッファが見つかりませんでした\n", 1);
-  s->DepthFormat = formats[depth];
+  const char *why = D3D_ChooseDevice(GetTargetColorBits(), &s->Device, &s->DepthFormat);
+  if (why) return D3D_Fail(why, 0);
+  s->DeviceType = s->Device.Type;
 
   void *surface = D3D_ScreenSurface();
   s->CurrentDevice = CreateDirect3DDevice(surface);
@@ -302,7 +300,8 @@ int StartDirect3D(void) {
   s->Devices[s->CurrentDevice].RenderTarget = surface;
   if (D3DSys_SetInitialStates(D3D_AddressMode()) != 0) return D3D_Fail(NULL, 1);
 
-  count = D3DSys_ListTextureFormats(formats, D3DSYS_MAX_LISTED);
+  D3DSysPixelFormat formats[D3DSYS_MAX_LISTED];
+  const int count = D3DSys_ListTextureFormats(formats, D3DSYS_MAX_LISTED);
   if (count < 0 ||
       ChooseTextureFormats(formats, count, &DisplayState.ScreenFormat, s->TextureFormats) != 0)
     return D3D_Fail("使用可能なテクスチャフォーマットが見つかりませんでした\n", 1);
