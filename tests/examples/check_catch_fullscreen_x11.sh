@@ -51,7 +51,13 @@ fail() {
 }
 # on_desktop PROGRAM ARGUMENTS...: a program of BIN run on the desktop.
 on_desktop() { (cd "$BIN" && "$WINE_RUN" ./desktop_run.exe zemlo "./$@"); }
-desktop_mode() { on_desktop window_app.exe desktop | tr -d '\r' | cut -d' ' -f1,2; }
+# The desktop's mode as the player sees it: the size of the desktop's X
+# window. (Asking a Wine program every 0.2 s would start a process on the
+# desktop just as Catch changes its mode, which Wine does not always keep.)
+desktop_mode() {
+  xwininfo -name 'zemlo - Wine desktop' 2>/dev/null |
+    awk '/^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print w, h}'
+}
 # wait_desktop "W H" SECONDS
 wait_desktop() {
   local i
@@ -84,7 +90,7 @@ mode=start
 # The new desktop's explorer sets the registry's mode as it starts: once its
 # window is on the X screen, and a moment later, that is done.
 for _ in $(seq 50); do
-  xdotool search --name '^zemlo - Wine desktop$' >/dev/null 2>&1 && break
+  [ "$(desktop_mode)" = "$own" ] && break
   sleep 0.2
 done
 sleep 1

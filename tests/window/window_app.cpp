@@ -136,6 +136,7 @@ static int Desktop(void) {
 enum { KEEP_LIMIT_MS = 600000, KEEP_POLL_MS = 100 };
 
 static int Keep(const char *file) {
+  GetDesktopWindow(); /* under Wine this starts the desktop's explorer */
   for (DWORD start = GetTickCount(); GetTickCount() - start < KEEP_LIMIT_MS;) {
     if (GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES) return 0;
     Sleep(KEEP_POLL_MS);
