@@ -89,12 +89,8 @@ KEEPER=$!
 mode=start
 # The new desktop's explorer sets the registry's mode as it starts: once its
 # window is on the X screen, and a moment later, that is done.
-for _ in $(seq 50); do
-  [ "$(desktop_mode)" = "$own" ] && break
-  sleep 0.2
-done
-sleep 1
 wait_desktop "$own" 10 || fail "the desktop is at '$(desktop_mode)', not $own"
+sleep 1
 for mode in hardware software; do
   config=""
   [ "$mode" = software ] && config="renderer=gdi"
